@@ -1,0 +1,35 @@
+# The two commands a new user needs: `make run` and `make test`. Each installs what is
+# missing, configures, builds and then runs. PRESET picks the build (release by default).
+PRESET ?= release
+JOBS ?= $(shell nproc)
+GAME ?= games/demo
+FRAMES ?= 600
+BUILD := build/$(PRESET)
+TILEHOST := $(BUILD)/src/app/tilehost
+
+.PHONY: run test build configure deps bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@scripts/run-game $(TILEHOST) $(GAME) --frames $(FRAMES)
+
+test: build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+bench: build
+	@scripts/run-benches $(BUILD)
+
+fuzz: deps
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

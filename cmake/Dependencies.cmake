@@ -1,0 +1,39 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps). Their headers are
+# included as system headers so that our warnings stay ours.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# The C++ build of Lua, so that a Lua error unwinds C++ frames and runs their destructors.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+add_library(thirdparty_rapidjson INTERFACE)
+target_include_directories(thirdparty_rapidjson SYSTEM INTERFACE /usr/include)
+target_compile_definitions(thirdparty_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+add_library(thirdparty_boost INTERFACE)
+target_include_directories(thirdparty_boost SYSTEM INTERFACE /usr/include)
+target_link_libraries(thirdparty_boost INTERFACE Threads::Threads)
+
+add_library(thirdparty_stb INTERFACE)
+target_include_directories(thirdparty_stb SYSTEM INTERFACE /usr/include/stb)
+
+add_library(thirdparty_imgui INTERFACE)
+target_include_directories(thirdparty_imgui SYSTEM INTERFACE /usr/include/imgui)
+find_library(IMGUI_LIBRARY imgui)
+if(IMGUI_LIBRARY)
+  target_link_libraries(thirdparty_imgui INTERFACE ${IMGUI_LIBRARY})
+endif()
+
+foreach(t PkgConfig::LUA PkgConfig::LIBZIP PkgConfig::SNDFILE PkgConfig::SDL2)
+  get_target_property(inc ${t} INTERFACE_INCLUDE_DIRECTORIES)
+  if(inc)
+    set_target_properties(${t} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${inc}")
+  endif()
+endforeach()

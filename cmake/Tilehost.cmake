@@ -1,0 +1,86 @@
+# Helpers that every unit's CMakeLists.txt uses, so that each one stays a few lines long.
+
+set(TILEHOST_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual)
+if(TILEHOST_WERROR)
+  list(APPEND TILEHOST_WARNINGS -Werror)
+endif()
+
+if(TILEHOST_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TILEHOST_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# tilehost_library(NAME name [DEPS targets...] [PRIVATE_DEPS targets...])
+# A static library of every .cpp in the calling folder (not its subfolders, which are units
+# of their own). Headers are included as "layer/sub/File.h" from src/.
+function(tilehost_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${ARG_NAME} STATIC ${sources})
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${ARG_NAME} PRIVATE ${TILEHOST_WARNINGS})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TILEHOST_LIBRARIES ${ARG_NAME})
+endfunction()
+
+# tilehost_link_all_libraries(target): links every tilehost library into target, once all
+# units are known (called deferred from the app's folder).
+function(tilehost_link_all_libraries target)
+  get_property(libs GLOBAL PROPERTY TILEHOST_LIBRARIES)
+  target_link_libraries(${target} PRIVATE ${libs})
+endfunction()
+
+# tilehost_test(NAME name [DEPS targets...] [SOURCES files...] [LABELS labels...])
+# A GoogleTest executable of every .cpp in the calling folder (or SOURCES), registered with
+# CTest one case at a time. TILEHOST_SOURCE_DIR and TILEHOST_PYTHON reach the tests as macros.
+function(tilehost_test)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${ARG_NAME} PRIVATE ${TILEHOST_WARNINGS})
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    TILEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TILEHOST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TILEHOST_PYTHON="/usr/bin/python3")
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
+endfunction()
+
+# tilehost_bench(NAME name SOURCES files... [DEPS targets...])
+# A Google Benchmark executable; benchmarks are run by `make bench`, never by the tests.
+function(tilehost_bench)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
+  target_compile_options(${ARG_NAME} PRIVATE ${TILEHOST_WARNINGS})
+  target_compile_definitions(${ARG_NAME} PRIVATE TILEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY TILEHOST_BENCHES ${ARG_NAME})
+endfunction()
+
+# tilehost_fuzz(NAME name SOURCE file [DEPS targets...])
+# With TILEHOST_FUZZ (clang), a libFuzzer binary. Otherwise the same entry point linked with a
+# replay driver that runs every input of fuzz/corpus/<name>/ once, registered as a test, so the
+# seed corpus keeps passing in every build.
+function(tilehost_fuzz)
+  cmake_parse_arguments(ARG "" "NAME;SOURCE" "DEPS" ${ARGN})
+  if(TILEHOST_FUZZ)
+    add_executable(${ARG_NAME} ${ARG_SOURCE})
+    target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${ARG_NAME} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    add_test(NAME ${ARG_NAME}.corpus
+      COMMAND ${ARG_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${ARG_NAME})
+    set_tests_properties(${ARG_NAME}.corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${ARG_NAME} PRIVATE ${TILEHOST_WARNINGS})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
+endfunction()
