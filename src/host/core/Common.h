@@ -1,0 +1,61 @@
+#pragma once
+// Small stateless helpers shared by the host and its scripts: byte-order marks, UTF-8, URLs and
+// the URL-safe Base64 form in which cipher output travels.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tilehost::host {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+// Static helpers; all of them are pure and may run on any thread.
+class Common {
+public:
+    // An absolute URI split into its parts; scheme and host are lower case, path and query are
+    // percent-escaped where the text held characters a URI may not carry.
+    struct Uri {
+        std::string Scheme;
+        std::string UserInfo;
+        std::string Host; // without the brackets of an IPv6 literal
+        int Port = -1;    // the scheme's default when the URL names none; -1 when unknown
+        std::string AbsolutePath;
+        std::string Query; // with its leading "?", or empty
+        std::string Fragment; // with its leading "#", or empty
+        std::string PathAndQuery() const { return AbsolutePath + Query; }
+    };
+
+    static constexpr std::uint8_t BOM[3] = {0xEF, 0xBB, 0xBF};
+
+    // The UTF-8 bytes of the text; ill-formed sequences become U+FFFD, so the result is well-formed.
+    static Bytes GetBytesUTF8(std::string_view str);
+    // The text of UTF-8 bytes without a leading byte-order mark (only when more follows it).
+    static std::string RemoveBOMRetString(ByteView buffer);
+    // The bytes without a leading byte-order mark; without one, the very buffer that came in.
+    static Bytes RemoveBOMRetByte(Bytes buffer);
+    // Throws tilehost::Error when the text is not an absolute URI.
+    static Uri GetPathAndQueryFromURL(std::string_view url);
+    static std::string URLBase64Encode(ByteView plainTextBytes);
+    // Throws tilehost::Error when the text is not URL-safe (or standard) Base64.
+    static Bytes URLBase64Decode(std::string_view secureUrlBase64);
+
+    // Standard Base64 with padding.
+    static std::string Base64Encode(ByteView bytes);
+    // Standard Base64; spaces, tabs and line ends are skipped. Throws tilehost::Error when invalid.
+    static Bytes Base64Decode(std::string_view text);
+
+    static bool IsValidUTF8(std::string_view text);
+    // The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
+    static std::string ToValidUTF8(std::string_view text);
+    // Reads one code point at pos and moves past it; an ill-formed sequence reads as U+FFFD and
+    // moves past its longest valid prefix (at least one byte), as Unicode recommends.
+    static char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+    // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF become U+FFFD.
+    static void AppendUTF8(std::string& out, char32_t codePoint);
+};
+
+} // namespace tilehost::host
