@@ -1,0 +1,97 @@
+#include "engine/frame/Engine.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tilehost::engine {
+
+Engine::Engine(EngineSettings settings) : m_settings(std::move(settings))
+{
+    m_world.SetSceneSource([this](const std::string& name) { return ReadSceneFile(name); });
+}
+
+Engine::~Engine() = default;
+
+std::string Engine::ReadSceneFile(const std::string& name) const
+{
+    if (m_settings.gameDir.empty())
+        throw Error("cannot load scene '" + name + "': no game folder is set");
+    const std::string path = m_settings.gameDir + "/Scenes/" + name + ".json";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw Error("cannot load scene '" + name + "': cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Engine::PhaseId Engine::AddPhase(FramePhase phase, PhaseCallback callback)
+{
+    if (!callback)
+        throw Error("a frame phase needs a callback");
+    m_phases.push_back({m_nextPhaseId, phase, std::move(callback)});
+    return m_nextPhaseId++;
+}
+
+void Engine::RemovePhase(PhaseId id)
+{
+    std::erase_if(m_phases, [id](const Phase& p) { return p.id == id; });
+}
+
+void Engine::RunPhase(FramePhase phase)
+{
+    // Callbacks may add or remove phases; ids keep the walk safe.
+    std::vector<PhaseId> ids;
+    for (const auto& p : m_phases)
+        if (p.phase == phase)
+            ids.push_back(p.id);
+    for (PhaseId id : ids) {
+        auto it = std::find_if(m_phases.begin(), m_phases.end(), [id](const Phase& p) { return p.id == id; });
+        if (it == m_phases.end())
+            continue;
+        auto callback = it->callback;
+        try {
+            callback();
+        } catch (const std::exception& e) {
+            LogException(e.what(), "frame phase");
+        } catch (...) {
+            LogException("unknown error", "frame phase");
+        }
+    }
+}
+
+void Engine::Step(double dt, double realDt)
+{
+    m_world.BeginFrame(dt, realDt < 0 ? dt : realDt);
+    m_dispatcher.RunPending();
+    EngineLog::Instance().Flush();
+    RunPhase(FramePhase::Input);
+    m_world.RunStarts();
+    m_world.RunUpdates();
+    m_world.RunResumedTasks();
+    m_world.RunTimers();
+    RunPhase(FramePhase::Layout);
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Gui);
+    m_world.RunEndOfFrameTasks();
+    try {
+        m_world.RunDeferredDestruction();
+    } catch (const std::exception& e) {
+        // A scene asked for during the frame failed to build; the frame still ends cleanly.
+        LogException(e.what(), "scene load");
+    }
+    m_world.EndFrame();
+}
+
+void Engine::SetPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    m_world.BroadcastApplicationPause(paused);
+}
+
+} // namespace tilehost::engine

@@ -1,0 +1,84 @@
+#pragma once
+// The engine: one World, the main-thread dispatcher, and the frame loop. Step(dt) runs one frame:
+//
+//   time advances → dispatched work → engine log flush → input and UI events → starts → updates
+//   → resumed tasks → timers → layout → render → GUI → end-of-frame tasks → deferred destruction
+//   (and a scene load asked for during the frame) → memory of destroyed objects freed
+//
+// Input, layout, render and GUI are phases that other parts of the engine register on.
+#include "engine/core/Dispatcher.h"
+#include "engine/scene/World.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tilehost::engine {
+
+enum class FramePhase { Input, Layout, Render, Gui };
+
+// Settings given on the command line or in the game's game.json.
+struct EngineSettings {
+    std::string gameDir;        // the game folder; scenes are read from gameDir/Scenes/<name>.json
+    std::string persistentDir;  // --persistent; empty: the storage layer's default
+    double fps = 60;            // pacing of real frames by the runner
+    std::string gameName;       // game.json "name"
+    std::string firstScene;     // game.json "firstScene"
+    rapidjson::Document game{rapidjson::kObjectType}; // the whole game.json, unknown keys included
+};
+
+class Engine {
+public:
+    using PhaseCallback = std::function<void()>;
+    using PhaseId = std::uint64_t;
+
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    World& GetWorld() { return m_world; }
+    const Time& GetTime() const { return m_world.GetTime(); }
+    Dispatcher& GetDispatcher() { return m_dispatcher; }
+    EngineSettings& Settings() { return m_settings; }
+
+    // One frame of `dt` game seconds (before the time scale); real time advances by `realDt`,
+    // or by dt when it is negative.
+    void Step(double dt, double realDt = -1);
+
+    // Phases run in registration order; a throwing callback is logged as an exception.
+    PhaseId AddPhase(FramePhase phase, PhaseCallback callback);
+    void RemovePhase(PhaseId id);
+
+    // OnApplicationPause(paused) to every live behaviour, once per change.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused; }
+
+    // The game asked to stop; the runner ends after the current frame.
+    void Quit() { m_quit = true; }
+    bool QuitRequested() const { return m_quit; }
+
+    // Reads the scene of that name from gameDir/Scenes (the default scene source).
+    std::string ReadSceneFile(const std::string& name) const;
+
+private:
+    void RunPhase(FramePhase phase);
+
+    EngineSettings m_settings;
+    Dispatcher m_dispatcher;
+    World m_world;
+    struct Phase {
+        PhaseId id;
+        FramePhase phase;
+        PhaseCallback callback;
+    };
+    std::vector<Phase> m_phases;
+    PhaseId m_nextPhaseId = 1;
+    bool m_paused = false;
+    bool m_quit = false;
+};
+
+} // namespace tilehost::engine

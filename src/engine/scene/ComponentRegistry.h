@@ -1,0 +1,99 @@
+#pragma once
+// Component classes by name, for scene files, Instantiate and scripts. A class has a plain name
+// and an optional namespace ("KSV.AudioManager"); "application" classes are the game host's own
+// and win name resolution over engine classes.
+#include "engine/scene/FieldTable.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace tilehost::engine {
+
+class Component;
+
+struct ComponentClassOptions {
+    bool application = false;          // one of the application's own classes
+    bool disallowMultiple = false;     // at most one per object
+    std::vector<std::string> companions; // required classes, added first when missing
+};
+
+struct ComponentClass {
+    std::string name;      // plain
+    std::string nameSpace; // empty for none
+    std::string fullName;  // "nameSpace.name", or the plain name
+    std::type_index type = typeid(void);
+    ComponentClassOptions options;
+    std::function<std::unique_ptr<Component>()> create;
+    FieldTable fields;
+};
+
+class ComponentRegistry {
+public:
+    // Chainable registration of one class's scene fields.
+    template <class T>
+    class Builder {
+    public:
+        Builder(const ComponentRegistry& registry, ComponentClass& c) : m_registry(registry), m_class(c) {}
+        template <class C, class M>
+        Builder& Field(std::string name, M C::*member)
+        {
+            m_class.fields.Add(std::move(name), member);
+            return *this;
+        }
+        template <class C, class M>
+        Builder& Field(std::string name, M (C::*get)() const, void (C::*set)(M))
+        {
+            m_class.fields.Add(std::move(name), get, set);
+            return *this;
+        }
+        // Takes over the fields registered for a base class (call it before Field).
+        template <class Base>
+        Builder& Inherit()
+        {
+            static_assert(std::is_base_of_v<Base, T>);
+            const ComponentClass* base = m_registry.Find(typeid(Base));
+            if (base == nullptr)
+                throw Error("class " + m_class.fullName + " inherits from an unregistered class");
+            for (const auto& field : base->fields.All())
+                m_class.fields.Add(field);
+            return *this;
+        }
+        ComponentClass& Class() { return m_class; }
+
+    private:
+        const ComponentRegistry& m_registry;
+        ComponentClass& m_class;
+    };
+
+    ComponentRegistry(); // knows Transform and RectTransform
+
+    // fullName: "Name" or "Namespace.Name". Registering a name or a type twice is an error.
+    template <class T>
+    Builder<T> Register(std::string fullName, ComponentClassOptions options = {})
+    {
+        static_assert(std::is_base_of_v<Component, T>);
+        std::function<std::unique_ptr<Component>()> create;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            create = [] { return std::unique_ptr<Component>(new T()); };
+        return Builder<T>(*this, Add(std::move(fullName), typeid(T), std::move(options), std::move(create)));
+    }
+
+    // Application classes by full name, then every class by full name, then by plain name.
+    // nullptr when nothing matches.
+    const ComponentClass* Resolve(std::string_view name) const;
+    const ComponentClass* Find(std::type_index type) const;
+    const ComponentClass& Require(std::string_view name) const; // Resolve or a tilehost::Error
+    const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
+
+private:
+    ComponentClass& Add(std::string fullName, std::type_index type, ComponentClassOptions options,
+                        std::function<std::unique_ptr<Component>()> create);
+
+    std::vector<std::unique_ptr<ComponentClass>> m_classes; // registration order
+};
+
+} // namespace tilehost::engine

@@ -1,0 +1,363 @@
+#include "engine/scene/SceneBuilder.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tilehost::engine {
+
+namespace {
+
+std::string Str(const rapidjson::Value& v)
+{
+    return std::string(v.GetString(), v.GetStringLength());
+}
+
+const rapidjson::Value* Member(const rapidjson::Value& object, const char* key)
+{
+    auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+class Loader final : public FieldReader {
+public:
+    Loader(World& world, std::string origin, const CloneSideTable* side)
+        : m_world(world), m_origin(std::move(origin)), m_side(side)
+    {
+    }
+
+    std::vector<GameObject*> Run(const rapidjson::Value& objects, Transform* parent)
+    {
+        std::vector<const rapidjson::Value*> descriptions;
+        if (objects.IsArray()) {
+            for (const auto& object : objects.GetArray())
+                descriptions.push_back(&object);
+        } else {
+            descriptions.push_back(&objects);
+        }
+        std::vector<Handle<GameObject>> made;
+        std::vector<bool> active;
+        try {
+            for (const auto* description : descriptions) {
+                m_where = "object";
+                GameObject& root = Create(*description, parent, true);
+                made.emplace_back(root);
+                const auto* flag = Member(*description, "active");
+                active.push_back(flag == nullptr || flag->GetBool());
+            }
+            for (const auto& pending : m_fields)
+                ReadFields(pending);
+        } catch (const std::exception& e) {
+            for (const auto& object : made)
+                m_world.DestroyImmediate(object.Get());
+            throw Error(m_origin + ": " + m_where + ": " + e.what());
+        }
+        // Activation runs Awake and OnEnable, now that every field is in place.
+        std::vector<GameObject*> roots;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (GameObject* root = made[i].Get()) {
+                root->SetActive(active[i]);
+                roots.push_back(root);
+            }
+        }
+        return roots;
+    }
+
+    Object* Reference(const rapidjson::Value& value) override
+    {
+        if (value.IsNull())
+            return nullptr;
+        if (value.IsObject()) {
+            if (const auto* ref = Member(value, "ref"); ref && ref->IsString()) {
+                auto it = m_ids.find(Str(*ref));
+                if (it == m_ids.end())
+                    throw Error("no object or component with id '" + Str(*ref) + "' in this file");
+                return it->second;
+            }
+            if (const auto* outside = Member(value, "outside"); outside && outside->IsUint() && m_side) {
+                if (outside->GetUint() >= m_side->outside.size())
+                    throw Error("bad outside reference");
+                return m_side->outside[outside->GetUint()].Get();
+            }
+        }
+        throw Error("expected {\"ref\": \"id\"} or null");
+    }
+
+    AssetRef Asset(const rapidjson::Value& value) override
+    {
+        AssetRef asset;
+        if (value.IsNull())
+            return asset;
+        const auto* path = value.IsObject() ? Member(value, "asset") : nullptr;
+        if (path == nullptr || !path->IsString())
+            throw Error("expected {\"asset\": \"path\"} or null");
+        asset.path = Str(*path);
+        if (const auto* kind = Member(value, "kind"); kind && kind->IsString())
+            asset.kind = Str(*kind);
+        if (const auto* live = Member(value, "live"); live && live->IsUint() && m_side &&
+                                                      live->GetUint() < m_side->assets.size()) {
+            asset.value = m_side->assets[live->GetUint()];
+        } else if (m_world.GetAssetResolver() && !asset.path.empty()) {
+            asset.value = m_world.GetAssetResolver()(asset.path, asset.kind);
+        }
+        return asset;
+    }
+
+private:
+    struct PendingFields {
+        Handle<Component> component;
+        const ComponentClass* type;
+        const rapidjson::Value* fields;
+        std::string where;
+    };
+
+    void Remember(const rapidjson::Value& description, Object& object)
+    {
+        const auto* id = Member(description, "id");
+        if (id == nullptr)
+            return;
+        if (!id->IsString())
+            throw Error("\"id\" must be a string");
+        if (!m_ids.emplace(Str(*id), &object).second)
+            throw Error("id '" + Str(*id) + "' is used twice");
+    }
+
+    GameObject& Create(const rapidjson::Value& d, Transform* parent, bool topLevel)
+    {
+        if (!d.IsObject())
+            throw Error("an object description must be a JSON object");
+        const auto* name = Member(d, "name");
+        if (name == nullptr || !name->IsString())
+            throw Error("an object needs a \"name\" string");
+        m_where = "object '" + Str(*name) + "'";
+        const auto* plain = Member(d, "transform");
+        const auto* rect = Member(d, "rectTransform");
+        if (plain && rect)
+            throw Error("an object has either \"transform\" or \"rectTransform\"");
+        for (const char* key : {"active", "dontDestroyOnLoad"})
+            if (const auto* flag = Member(d, key); flag && !flag->IsBool())
+                throw Error(std::string("\"") + key + "\" must be true or false");
+
+        GameObject& object = m_world.CreateGameObject(Str(*name), nullptr, rect != nullptr);
+        if (topLevel)
+            object.SetActive(false); // staged: nothing wakes before all fields are read
+        if (parent != nullptr)
+            object.GetTransform().SetParent(parent, false);
+        m_made.push_back(&object);
+        Remember(d, object);
+        if (!topLevel)
+            if (const auto* flag = Member(d, "active"))
+                object.SetActive(flag->GetBool());
+        if (const auto* flag = Member(d, "dontDestroyOnLoad"); flag && flag->GetBool() && parent == nullptr)
+            m_world.DontDestroyOnLoad(object);
+        if (const auto* t = plain ? plain : rect) {
+            if (!t->IsObject())
+                throw Error("the transform must be a JSON object");
+            m_fields.push_back({Handle<Component>(&object.GetTransform()), object.GetTransform().Class(), t, m_where});
+        }
+
+        if (const auto* components = Member(d, "components")) {
+            if (!components->IsArray())
+                throw Error("\"components\" must be a list");
+            std::unordered_set<Component*> claimed;
+            for (const auto& c : components->GetArray())
+                AddComponent(object, c, claimed);
+        }
+        if (const auto* children = Member(d, "children")) {
+            if (!children->IsArray())
+                throw Error("\"children\" must be a list");
+            for (const auto& child : children->GetArray())
+                Create(child, &object.GetTransform(), false);
+        }
+        return object;
+    }
+
+    void AddComponent(GameObject& object, const rapidjson::Value& c, std::unordered_set<Component*>& claimed)
+    {
+        const std::string where = m_where;
+        if (!c.IsObject() || !Member(c, "type") || !Member(c, "type")->IsString())
+            throw Error("a component needs a \"type\" string");
+        const std::string typeName = Str(*Member(c, "type"));
+        const ComponentClass& type = m_world.Registry().Require(typeName);
+        if (type.type == typeid(Transform) || type.type == typeid(RectTransform))
+            throw Error("transforms are given with \"transform\" or \"rectTransform\", not as components");
+        // A companion added for an earlier component stands for the file's own entry of its class.
+        Component* component = nullptr;
+        for (Component* existing : object.Components())
+            if (existing->Class() == &type && !claimed.contains(existing) && existing != &object.GetTransform())
+                component = existing;
+        if (component == nullptr)
+            component = object.AddComponent(type);
+        if (component == nullptr)
+            throw Error("a second " + type.fullName + ", which allows one per object");
+        claimed.insert(component);
+        Remember(c, *component);
+        if (const auto* enabled = Member(c, "enabled")) {
+            if (!enabled->IsBool())
+                throw Error("\"enabled\" must be true or false");
+            if (auto* b = dynamic_cast<Behaviour*>(component))
+                b->SetEnabled(enabled->GetBool());
+        }
+        if (const auto* fields = Member(c, "fields")) {
+            if (!fields->IsObject())
+                throw Error(type.fullName + ": \"fields\" must be a JSON object");
+            m_fields.push_back({Handle<Component>(component), &type, fields, where + " " + type.fullName});
+        }
+    }
+
+    void ReadFields(const PendingFields& pending)
+    {
+        Component* component = pending.component.Get();
+        if (component == nullptr || pending.type == nullptr)
+            return;
+        for (const auto& member : pending.fields->GetObject()) {
+            const std::string name = Str(member.name);
+            m_where = pending.where + " field '" + name + "'";
+            const FieldInfo* field = pending.type->fields.Find(name);
+            if (field == nullptr) {
+                LogWarning(m_origin + ": " + pending.where + ": unknown field '" + name + "' ignored");
+                continue;
+            }
+            field->read(*component, member.value, *this);
+        }
+    }
+
+    World& m_world;
+    std::string m_origin;
+    const CloneSideTable* m_side;
+    std::string m_where;
+    std::unordered_map<std::string, Object*> m_ids;
+    std::vector<GameObject*> m_made;
+    std::vector<PendingFields> m_fields;
+};
+
+class Describer final : public FieldWriter {
+public:
+    Describer(rapidjson::Document& document, CloneSideTable& side) : m_document(document), m_side(side) {}
+
+    void Index(const GameObject& object)
+    {
+        m_ids[&object] = Id(object);
+        for (Component* c : object.Components())
+            m_ids[c] = Id(*c);
+        for (Transform* child : object.GetTransform().Children())
+            Index(child->GetGameObject());
+    }
+
+    rapidjson::Value Describe(const GameObject& object)
+    {
+        auto& a = Allocator();
+        rapidjson::Value d(rapidjson::kObjectType);
+        d.AddMember("name", rapidjson::Value(object.Name().c_str(), a), a);
+        d.AddMember("id", rapidjson::Value(m_ids[&object].c_str(), a), a);
+        d.AddMember("active", object.ActiveSelf(), a);
+        const Transform& transform = object.GetTransform();
+        const char* transformKey = dynamic_cast<const RectTransform*>(&transform) ? "rectTransform" : "transform";
+        d.AddMember(rapidjson::StringRef(transformKey), Fields(transform), a);
+        rapidjson::Value components(rapidjson::kArrayType);
+        for (Component* c : object.Components()) {
+            if (c == &transform)
+                continue;
+            if (c->Class() == nullptr) {
+                LogWarning("'" + object.Name() + "': a component of an unregistered class is not cloned");
+                continue;
+            }
+            rapidjson::Value entry(rapidjson::kObjectType);
+            entry.AddMember("type", rapidjson::Value(c->Class()->fullName.c_str(), a), a);
+            entry.AddMember("id", rapidjson::Value(m_ids[c].c_str(), a), a);
+            if (auto* b = dynamic_cast<const Behaviour*>(c))
+                entry.AddMember("enabled", b->Enabled(), a);
+            entry.AddMember("fields", Fields(*c), a);
+            components.PushBack(entry, a);
+        }
+        d.AddMember("components", components, a);
+        rapidjson::Value children(rapidjson::kArrayType);
+        for (Transform* child : transform.Children())
+            children.PushBack(Describe(child->GetGameObject()), a);
+        d.AddMember("children", children, a);
+        return d;
+    }
+
+    rapidjson::Value Reference(const Object* object) override
+    {
+        if (IsNull(object))
+            return rapidjson::Value(rapidjson::kNullType);
+        rapidjson::Value v(rapidjson::kObjectType);
+        if (auto it = m_ids.find(object); it != m_ids.end()) {
+            v.AddMember("ref", rapidjson::Value(it->second.c_str(), Allocator()), Allocator());
+        } else {
+            v.AddMember("outside", static_cast<unsigned>(m_side.outside.size()), Allocator());
+            m_side.outside.emplace_back(const_cast<Object*>(object));
+        }
+        return v;
+    }
+
+    rapidjson::Value Asset(const AssetRef& asset) override
+    {
+        if (asset.IsEmpty())
+            return rapidjson::Value(rapidjson::kNullType);
+        auto& a = Allocator();
+        rapidjson::Value v(rapidjson::kObjectType);
+        v.AddMember("asset", rapidjson::Value(asset.path.c_str(), a), a);
+        v.AddMember("kind", rapidjson::Value(asset.kind.c_str(), a), a);
+        if (asset.value.has_value()) {
+            v.AddMember("live", static_cast<unsigned>(m_side.assets.size()), a);
+            m_side.assets.push_back(asset.value);
+        }
+        return v;
+    }
+
+    rapidjson::Document::AllocatorType& Allocator() override { return m_document.GetAllocator(); }
+
+private:
+    static std::string Id(const Object& object) { return std::to_string(object.InstanceId()); }
+
+    rapidjson::Value Fields(const Component& c)
+    {
+        rapidjson::Value fields(rapidjson::kObjectType);
+        if (c.Class() == nullptr)
+            return fields;
+        for (const auto& field : c.Class()->fields.All())
+            fields.AddMember(rapidjson::Value(field.name.c_str(), Allocator()), field.write(c, *this), Allocator());
+        return fields;
+    }
+
+    rapidjson::Document& m_document;
+    CloneSideTable& m_side;
+    std::unordered_map<const Object*, std::string> m_ids;
+};
+
+} // namespace
+
+std::vector<GameObject*> SceneBuilder::Build(World& world, const rapidjson::Value& objects, Transform* parent,
+                                             const std::string& origin)
+{
+    return Loader(world, origin, nullptr).Run(objects, parent);
+}
+
+rapidjson::Document SceneBuilder::Describe(const GameObject& root, CloneSideTable& side)
+{
+    rapidjson::Document document(rapidjson::kObjectType);
+    Describer describer(document, side);
+    describer.Index(root);
+    rapidjson::Value object = describer.Describe(root);
+    document.AddMember("object", object, document.GetAllocator());
+    return document;
+}
+
+GameObject& SceneBuilder::BuildClone(World& world, const rapidjson::Value& object, Transform* parent,
+                                     const CloneSideTable& side)
+{
+    auto roots = Loader(world, "clone of '" + Str(object["name"]) + "'", &side).Run(object, parent);
+    if (roots.empty())
+        throw Error("a clone was destroyed while it was made");
+    return *roots.front();
+}
+
+} // namespace tilehost::engine

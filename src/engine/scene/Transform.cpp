@@ -1,0 +1,159 @@
+#include "engine/scene/Transform.h"
+
+#include "engine/core/Error.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+
+#include <algorithm>
+
+namespace tilehost::engine {
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    if (parent == m_parent)
+        return;
+    if (parent != nullptr && parent->IsChildOf(*this))
+        throw Error("cannot make '" + Name() + "' a child of itself or of its own descendant '" +
+                    parent->Name() + "'");
+    if (parent != nullptr && &parent->GetWorld() != &GetWorld())
+        throw Error("cannot move '" + Name() + "' into another world");
+    const Vector3 world = Position();
+    const Vector3 scale = LossyScale();
+    if (m_parent != nullptr)
+        std::erase(m_parent->m_children, this);
+    else
+        GetWorld().RemoveRoot(GetGameObject());
+    m_parent = parent;
+    if (parent != nullptr)
+        parent->m_children.push_back(this);
+    else
+        GetWorld().AddRoot(GetGameObject());
+    if (worldPositionStays) {
+        const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
+        auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+        m_localScale = {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)};
+        SetPosition(world);
+    }
+    GetWorld().RefreshActivation(GetGameObject());
+}
+
+Transform& Transform::Root()
+{
+    Transform* t = this;
+    while (t->m_parent != nullptr)
+        t = t->m_parent;
+    return *t;
+}
+
+Transform* Transform::GetChild(int index) const
+{
+    if (index < 0 || index >= ChildCount())
+        return nullptr;
+    return m_children[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const
+{
+    if (m_parent == nullptr) {
+        auto roots = GetWorld().RootObjects();
+        auto it = std::find(roots.begin(), roots.end(), &GetGameObject());
+        return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+    }
+    auto& siblings = m_parent->m_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    auto move = [index](auto& list, auto* item) {
+        auto it = std::find(list.begin(), list.end(), item);
+        if (it == list.end())
+            return;
+        list.erase(it);
+        const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + clamped, item);
+    };
+    if (m_parent != nullptr)
+        move(m_parent->m_children, this);
+    else
+        move(GetWorld().m_roots, &GetGameObject());
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const
+{
+    for (const Transform* t = this; t != nullptr; t = t->m_parent)
+        if (t == &ancestor)
+            return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view nameOrPath) const
+{
+    const Transform* current = this;
+    while (!nameOrPath.empty()) {
+        const auto slash = nameOrPath.find('/');
+        const auto part = nameOrPath.substr(0, slash);
+        nameOrPath = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* child : current->m_children) {
+            if (child->Name() == part) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr)
+            return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+Vector3 Transform::LossyScale() const
+{
+    Vector3 scale = m_localScale;
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent)
+        scale = Vector3::Scale(scale, t->m_localScale);
+    return scale;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const
+{
+    Vector3 p = local;
+    for (const Transform* t = this; t != nullptr; t = t->m_parent)
+        p = Vector3::Scale(p, t->m_localScale) + t->LocalPosition();
+    return p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const
+{
+    Vector3 parentLocal = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    Vector3 d = parentLocal - LocalPosition();
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {div(d.x, m_localScale.x), div(d.y, m_localScale.y), div(d.z, m_localScale.z)};
+}
+
+Vector3 Transform::Position() const
+{
+    return m_parent ? m_parent->TransformPoint(LocalPosition()) : LocalPosition();
+}
+
+void Transform::SetPosition(Vector3 world)
+{
+    SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(world) : world);
+}
+
+void Transform::TakeOver(Transform& old)
+{
+    m_parent = old.m_parent;
+    m_children = std::move(old.m_children);
+    old.m_children.clear();
+    for (Transform* child : m_children)
+        child->m_parent = this;
+    if (m_parent != nullptr)
+        std::replace(m_parent->m_children.begin(), m_parent->m_children.end(), &old, this);
+    old.m_parent = nullptr;
+    m_localPosition = old.LocalPosition();
+    m_localScale = old.m_localScale;
+}
+
+} // namespace tilehost::engine

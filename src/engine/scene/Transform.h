@@ -1,0 +1,57 @@
+#pragma once
+// Placement of a game object in the hierarchy: parent, ordered children, local position and scale.
+// A world point is the parent's world point of the local position, scaled by the parent chain.
+#include "engine/core/Vector.h"
+#include "engine/scene/Component.h"
+
+#include <string_view>
+#include <vector>
+
+namespace tilehost::engine {
+
+class Transform : public Component {
+public:
+    Transform* Parent() const { return m_parent; }
+    // Moves this object under `parent` (nullptr: a root) as its last child. With
+    // `worldPositionStays` the world placement is kept, otherwise the local one. A parent that
+    // is this transform or one of its descendants is refused with a tilehost::Error.
+    void SetParent(Transform* parent, bool worldPositionStays = false);
+    Transform& Root();
+
+    int ChildCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const; // nullptr when out of range
+    const std::vector<Transform*>& Children() const { return m_children; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index); // clamped to the sibling range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    bool IsChildOf(const Transform& ancestor) const; // true for itself too
+
+    // A direct child by name, or a descendant by a "a/b/c" path; nullptr when there is none.
+    // Inactive children are found too.
+    Transform* Find(std::string_view nameOrPath) const;
+
+    virtual Vector3 LocalPosition() const { return m_localPosition; }
+    virtual void SetLocalPosition(Vector3 position) { m_localPosition = position; }
+    Vector3 LocalScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 scale) { m_localScale = scale; }
+    Vector3 LossyScale() const; // product of the scales up the chain
+
+    Vector3 Position() const; // world position
+    void SetPosition(Vector3 world);
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const; // a zero scale maps to zero on that axis
+
+protected:
+    friend class GameObject;
+    friend class World;
+    // Copies hierarchy links and placement from the transform this one replaces.
+    virtual void TakeOver(Transform& old);
+
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vector3 m_localPosition;
+    Vector3 m_localScale = Vector3::One();
+};
+
+} // namespace tilehost::engine
