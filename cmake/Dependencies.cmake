@@ -16,6 +16,11 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(thirdparty_rapidjson INTERFACE)
 target_include_directories(thirdparty_rapidjson SYSTEM INTERFACE /usr/include)
 target_compile_definitions(thirdparty_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+# RapidJSON 1.1's internal stack adds offsets to its null pointer before the first allocation,
+# which the undefined-behaviour sanitizer stops on in every document and writer.
+if(TILEHOST_SANITIZE STREQUAL "address")
+  target_compile_options(thirdparty_rapidjson INTERFACE -fno-sanitize=pointer-overflow)
+endif()
 
 add_library(thirdparty_boost INTERFACE)
 target_include_directories(thirdparty_boost SYSTEM INTERFACE /usr/include)

@@ -83,19 +83,20 @@ void MsgDecoder::decodeMsg(Value& msg, const Value& proto, std::size_t end, int 
         if (type.empty()) throw Error("field " + Quoted(name) + " has no type");
         const ValueKind kind = Util::kindOf(type);
         const auto nameLength = static_cast<rapidjson::SizeType>(name.size());
-        auto existing = msg.FindMember(Value(rapidjson::StringRef(name.data(), nameLength)));
+        // Looked up through a const view: rapidjson's mutable iterators compare ambiguously in C++20.
+        auto* existing = const_cast<Value*>(ProtoTable::Find(msg, name));
         if (option == "required" || option == "optional") {
-            if (existing != msg.MemberEnd()) throw Error("field " + Quoted(name) + " occurs twice");
+            if (existing) throw Error("field " + Quoted(name) + " occurs twice");
             Value value = decodeProp(kind, type, proto, end, depth, alloc);
             msg.AddMember(Value(name.data(), nameLength, alloc), value, alloc);
         } else if (option == "repeated") {
-            if (existing == msg.MemberEnd()) {
+            if (!existing) {
                 msg.AddMember(Value(name.data(), nameLength, alloc), Value(rapidjson::kArrayType), alloc);
-                existing = msg.MemberEnd() - 1;
-            } else if (!existing->value.IsArray()) {
+                existing = &(msg.MemberEnd() - 1)->value;
+            } else if (!existing->IsArray()) {
                 throw Error("field " + Quoted(name) + " is both repeated and not");
             }
-            decodeArray(existing->value, kind, type, proto, end, depth, alloc);
+            decodeArray(*existing, kind, type, proto, end, depth, alloc);
         } else {
             throw Error("field " + Quoted(name) + " has no known option");
         }

@@ -133,7 +133,7 @@ bool MsgEncoder::checkMsg(const rapidjson::Value& msg, const rapidjson::Value& p
 
 std::string MsgEncoder::Check(const Value& msg, const Value& proto, int depth)
 {
-    if (depth > ProtoTable::kMaxNesting) return "messages nested deeper than the limit";
+    if (depth > ProtoTable::kMaxNesting) throw Error("messages nested deeper than the limit");
     if (!msg.IsObject()) return "a nested message is not a JSON object";
     for (auto f = proto.MemberBegin(); f != proto.MemberEnd(); ++f) {
         const std::string_view name(f->name.GetString(), f->name.GetStringLength());
