@@ -87,7 +87,7 @@ struct CommandResult {
 };
 
 // Runs a shell command (stderr joined to stdout). Only ever given paths of our temporary folders.
-inline CommandResult Run(const std::string& command)
+inline CommandResult RunCommand(const std::string& command)
 {
     CommandResult result;
     std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -105,7 +105,7 @@ inline CommandResult Python(const TempDir& dir, const std::string& program)
 {
     fs::path script = dir.Path() / "script.py";
     WriteFile(script, program);
-    return Run(std::string(TILEHOST_PYTHON) + " '" + script.string() + "'");
+    return RunCommand(std::string(TILEHOST_PYTHON) + " '" + script.string() + "'");
 }
 
 struct RecordingZip : ZipCallback {
