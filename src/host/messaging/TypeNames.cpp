@@ -1,0 +1,58 @@
+#include "host/messaging/TypeNames.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tilehost::host {
+
+std::string TypeName(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+namespace {
+void AppendText(std::string& out, const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        out += TypeName(typeid(e));
+        out += ": ";
+        out += e.what();
+        if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e); nested && nested->nested_ptr()) {
+            out += " ---> ";
+            AppendText(out, nested->nested_ptr());
+        }
+    } catch (...) {
+        out += "unknown exception";
+    }
+}
+} // namespace
+
+std::string ExceptionText(const std::exception_ptr& error)
+{
+    std::string out;
+    if (error)
+        AppendText(out, error);
+    return out;
+}
+
+ErrorParts SplitError(const std::exception_ptr& error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return {e.what(), {}};
+    } catch (...) {
+        return {"unknown exception", {}};
+    }
+}
+
+} // namespace tilehost::host
