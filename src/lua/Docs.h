@@ -1,0 +1,43 @@
+#pragma once
+// What the registrations of an environment expose, for `tilehost api` and editor annotations.
+#include "lua/Invoke.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tilehost::lua {
+
+struct MemberDoc {
+    enum class Kind { Constructor, Method, StaticMethod, Property, StaticProperty };
+    Kind kind;
+    std::string name;
+    const OverloadSet* overloads = nullptr; // callables: every signature
+    TypeNameFn type = nullptr;              // properties: the value's type
+    bool readable = false;
+    bool writable = false;
+};
+
+struct ClassDoc {
+    std::string name; // below Host: "KSV.Log"
+    std::string base; // empty when none
+    std::vector<MemberDoc> members;
+};
+
+struct EnumDoc {
+    std::string name;
+    std::vector<std::pair<std::string, long long>> values;
+};
+
+struct FunctionDoc {
+    std::string name; // "Engine.WaitForSeconds"
+    const OverloadSet* overloads = nullptr;
+};
+
+struct ApiDocs {
+    std::vector<ClassDoc> classes;
+    std::vector<EnumDoc> enums;
+    std::vector<FunctionDoc> functions;
+};
+
+} // namespace tilehost::lua

@@ -1,0 +1,41 @@
+#include "lua/EnvCore.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+
+namespace tilehost::lua {
+
+EnvCore::EnvCore(lua_State* state) : m_state(state), m_thread(std::this_thread::get_id()) {}
+
+void EnvCore::Release(int ref)
+{
+    if (ref == LUA_NOREF || ref == LUA_REFNIL || m_state == nullptr) return;
+    if (std::this_thread::get_id() == m_thread) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_pending.push_back(ref);
+}
+
+void EnvCore::ReleasePending()
+{
+    std::vector<int> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    if (m_state == nullptr) return;
+    for (int ref : pending)
+        luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
+}
+
+EnvCore& CoreOf(lua_State* L)
+{
+    EnvCore* core = nullptr;
+    std::memcpy(&core, lua_getextraspace(L), sizeof core);
+    return *core;
+}
+
+} // namespace tilehost::lua

@@ -1,0 +1,49 @@
+#pragma once
+// The part of a script environment that outlives it: references and callables keep it, so that
+// after the environment is disposed they find a null state instead of freed memory.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lua_State;
+
+namespace tilehost::lua {
+
+class Registry;
+
+class EnvCore : public std::enable_shared_from_this<EnvCore> {
+  public:
+    explicit EnvCore(lua_State* state);
+
+    // Null once the environment is disposed (or while it is being closed).
+    lua_State* State() const { return m_state; }
+    bool Alive() const { return m_state != nullptr; }
+
+    // Releases one registry reference: at once on the environment's thread, otherwise at the
+    // next Tick. Does nothing after dispose.
+    void Release(int ref);
+
+    // Drops the references queued by other threads; main thread only.
+    void ReleasePending();
+
+    // Called by the environment just before it closes the state.
+    void Detach() { m_state = nullptr; }
+
+    // Registrations of this environment, for conversions that need a class by C++ type.
+    Registry* registry = nullptr;
+    // Host→script calls in progress; disposing in the middle of one is refused.
+    int callDepth = 0;
+
+  private:
+    lua_State* m_state;
+    std::thread::id m_thread;
+    std::mutex m_mutex;
+    std::vector<int> m_pending;
+};
+
+// The core of the environment that owns a state (kept in the state's extra space).
+EnvCore& CoreOf(lua_State* L);
+
+} // namespace tilehost::lua

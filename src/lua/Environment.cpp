@@ -1,0 +1,161 @@
+#include "lua/Environment.h"
+
+#include "lua/Json.h"
+
+#include <cstring>
+
+namespace tilehost::lua {
+
+namespace {
+// An error outside any protected call; throwing beats the default abort.
+int Panic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    throw ScriptError(std::string("unprotected script error: ") + (message ? message : "?"), {});
+}
+} // namespace
+
+Environment::Environment()
+{
+    m_state = luaL_newstate();
+    if (m_state == nullptr) throw Error("cannot create a script environment: out of memory");
+    m_core = std::make_shared<EnvCore>(m_state);
+    EnvCore* core = m_core.get();
+    std::memcpy(lua_getextraspace(m_state), &core, sizeof core);
+    lua_atpanic(m_state, Panic);
+    luaL_openlibs(m_state);
+    m_registry = std::make_unique<Registry>(m_state);
+    m_core->registry = m_registry.get();
+
+    // require: built-ins (package.preload) first, then the host loader, nothing from disk.
+    lua_State* L = m_state;
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    lua_rawgeti(L, -1, 1);
+    lua_newtable(L);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, 1);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, HostSearcher, 1);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, -3, "searchers");
+    lua_pop(L, 2);
+    lua_getglobal(L, "package");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_pop(L, 1);
+
+    AddBuiltinModule("rapidjson", OpenRapidJson);
+}
+
+Environment::~Environment()
+{
+    if (m_state == nullptr) return;
+    m_core->callDepth = 0; // a destructor cannot refuse
+    Dispose();
+}
+
+lua_State* Environment::State() const
+{
+    if (m_state == nullptr) throw StaleError("the script environment was disposed");
+    return m_state;
+}
+
+Registry& Environment::GetRegistry()
+{
+    State();
+    return *m_registry;
+}
+
+void Environment::Bind(BindFunction bind)
+{
+    Bind(std::function<void(Registry&)>(bind));
+}
+
+void Environment::Bind(const std::function<void(Registry&)>& bind)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    bind(*m_registry);
+    m_registry->Finish();
+}
+
+void Environment::AddBuiltinModule(const std::string& name, lua_CFunction open)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+    lua_pushcfunction(L, open);
+    lua_setfield(L, -2, name.c_str());
+}
+
+void Environment::SetModuleLoader(ModuleLoader loader)
+{
+    m_loader = std::move(loader);
+}
+
+int Environment::HostSearcher(lua_State* L)
+{
+    auto* env = static_cast<Environment*>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string name = luaL_checkstring(L, 1);
+    if (!env->m_loader) {
+        lua_pushfstring(L, "no host loader for module '%s'", name.c_str());
+        return 1;
+    }
+    std::optional<std::string> bytes;
+    Guard(L, [&] {
+        bytes = env->m_loader(name);
+        return 0;
+    });
+    if (!bytes) {
+        lua_pushfstring(L, "no module '%s' from the host loader", name.c_str());
+        return 1;
+    }
+    if (luaL_loadbufferx(L, bytes->data(), bytes->size(), name.c_str(), "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
+    lua_pushstring(L, name.c_str());
+    return 2;
+}
+
+void Environment::Load(std::string_view text, const std::string& chunkName)
+{
+    lua_State* L = State();
+    // Text only: precompiled chunks are not verified by Lua and could corrupt memory.
+    if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) {
+        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
+        lua_pop(L, 1);
+        throw ScriptError(message, {});
+    }
+}
+
+void Environment::Run(std::string_view text, const std::string& chunkName)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    Load(text, chunkName);
+    ProtectedCall(L, 0, 0);
+}
+
+void Environment::Tick()
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    m_core->ReleasePending();
+    ForgetDeadObjects(L);
+    lua_gc(L, LUA_GCCOLLECT);
+}
+
+void Environment::Dispose()
+{
+    if (m_state == nullptr) return;
+    if (m_core->callDepth > 0)
+        throw Error("cannot dispose the script environment while a script call is running");
+    lua_State* L = m_state;
+    m_state = nullptr;
+    m_core->Detach(); // references released from here on (even by finalisers) touch nothing
+    m_core->registry = nullptr;
+    lua_close(L);
+    m_registry.reset();
+}
+
+} // namespace tilehost::lua

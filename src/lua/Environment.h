@@ -1,0 +1,107 @@
+#pragma once
+// A script environment: one Lua state with the standard libraries, the global table `Host` for
+// the host's classes, built-in modules that `require` finds first, then the host module loader.
+//
+//   lua::Environment env;
+//   env.Bind(BindEngine);                                  // a subsystem's registrations
+//   env.SetModuleLoader([](const std::string& name) { return LoadModuleBytes(name); });
+//   env.Run("local json = require('rapidjson') ...", "main");
+//   env.Tick();                                            // housekeeping, now and then
+//   env.Dispose();                                         // handles made by it turn inert
+#include "lua/Callable.h"
+#include "lua/EnvCore.h"
+#include "lua/Registry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tilehost::lua {
+
+class Environment {
+  public:
+    // The module's bytes, or nullopt when the loader has no such module.
+    using ModuleLoader = std::function<std::optional<std::string>(const std::string& name)>;
+    using BindFunction = void (*)(Registry&);
+
+    Environment();
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    // Runs a subsystem's registrations.
+    void Bind(BindFunction bind);
+    void Bind(const std::function<void(Registry&)>& bind);
+
+    // A module that `require(name)` returns before any loader is asked: `open` pushes it.
+    void AddBuiltinModule(const std::string& name, lua_CFunction open);
+    // Consulted by `require` after the built-ins; a failure becomes an error of that require.
+    void SetModuleLoader(ModuleLoader loader);
+
+    // Runs Lua text with a chunk name; a Lua error throws ScriptError.
+    void Run(std::string_view text, const std::string& chunkName);
+    // Runs Lua text and converts its first result.
+    template <class T> T Evaluate(std::string_view text, const std::string& chunkName = "=eval");
+
+    template <class T> T Global(const std::string& name);
+    template <class T> void SetGlobal(const std::string& name, const T& value);
+
+    // Housekeeping: releases references let go of on other threads, forgets destroyed engine
+    // objects, collects garbage.
+    void Tick();
+
+    // Closes the state; every handle and callable made by it turns inert. Refused while a
+    // script call is running.
+    void Dispose();
+    bool IsDisposed() const { return m_state == nullptr; }
+
+    lua_State* State() const;
+    Registry& GetRegistry();
+    const std::shared_ptr<EnvCore>& Core() const { return m_core; }
+
+  private:
+    void Load(std::string_view text, const std::string& chunkName); // pushes the chunk
+    static int HostSearcher(lua_State* L);
+
+    lua_State* m_state = nullptr;
+    std::shared_ptr<EnvCore> m_core;
+    std::unique_ptr<Registry> m_registry;
+    ModuleLoader m_loader;
+};
+
+template <class T> T Environment::Evaluate(std::string_view text, const std::string& chunkName)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    Load(text, chunkName);
+    ProtectedCall(L, 0, 1);
+    return Convert<T>::Get(L, -1);
+}
+
+template <class T> T Environment::Global(const std::string& name)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(L, name.c_str());
+    lua_rawget(L, -2);
+    try {
+        return Convert<T>::Get(L, -1);
+    } catch (const TypeError& e) {
+        throw TypeError("global '" + name + "': " + e.what());
+    }
+}
+
+template <class T> void Environment::SetGlobal(const std::string& name, const T& value)
+{
+    lua_State* L = State();
+    StackRestore restore(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(L, name.c_str());
+    Convert<T>::Push(L, value);
+    lua_rawset(L, -3);
+}
+
+} // namespace tilehost::lua

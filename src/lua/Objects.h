@@ -1,0 +1,126 @@
+#pragma once
+// Conversions of host objects (registered classes): T* and T& by identity (nil for a null
+// pointer), std::shared_ptr<T> shared with the Lua collector, T by value as a shared copy.
+// One host object keeps one Lua value while Lua holds it.
+#include "lua/ClassInfo.h"
+#include "lua/Stack.h"
+
+#include <memory>
+#include <typeinfo>
+
+namespace tilehost::lua {
+
+// Whether T converts as a host object (a registered class) rather than as a plain value.
+template <class T> constexpr bool IsHostObject = requires
+{
+    Convert<T>::kHostObject;
+};
+
+template <class T> const ClassInfo& ClassOf(lua_State* L)
+{
+    const ClassInfo* cls = FindClass(L, typeid(T));
+    if (cls == nullptr)
+        throw Error("host class " + TypeName(typeid(T)) + " is not registered with this environment");
+    return *cls;
+}
+
+// The object at `index` as T*: null for nil; TypeError for another value, StaleError when gone.
+template <class T> T* ToObject(lua_State* L, int index)
+{
+    if (lua_isnoneornil(L, index)) return nullptr;
+    const ClassInfo& cls = ClassOf<std::remove_const_t<T>>(L);
+    Box* box = ToBox(L, index);
+    void* p = box ? CastBox(*box, cls) : nullptr;
+    if (p == nullptr) ThrowExpected(L, index, cls.name);
+    return static_cast<T*>(p);
+}
+
+template <class T> bool IsObject(lua_State* L, int index)
+{
+    Box* box = ToBox(L, index);
+    const ClassInfo* cls = FindClass(L, typeid(std::remove_const_t<T>));
+    return box && cls && BoxIsA(*box, *cls);
+}
+
+namespace detail {
+template <class T> const void* Identity(T* p)
+{
+    if constexpr (std::is_polymorphic_v<T>)
+        return dynamic_cast<const void*>(p);
+    else
+        return p;
+}
+
+// The most derived registered class of *p, with p adjusted to it.
+template <class T> std::pair<const ClassInfo*, void*> DynamicClass(lua_State* L, T* p)
+{
+    using U = std::remove_const_t<T>;
+    U* q = const_cast<U*>(p);
+    if constexpr (std::is_polymorphic_v<U>) {
+        if (const ClassInfo* cls = FindClass(L, typeid(*q))) return {cls, dynamic_cast<void*>(q)};
+    }
+    return {&ClassOf<U>(L), q};
+}
+} // namespace detail
+
+// A plain object owned elsewhere: Lua borrows it (it must outlive the Lua value, as singletons do).
+template <class T> void PushObject(lua_State* L, T* p)
+{
+    if (p == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    const void* id = detail::Identity(p);
+    if (PushCachedObject(L, id)) return;
+    auto [cls, raw] = detail::DynamicClass(L, p);
+    NewObjectBox(L, *cls, id, nullptr, raw);
+}
+
+template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
+{
+    if (!p) {
+        lua_pushnil(L);
+        return;
+    }
+    const void* id = detail::Identity(p.get());
+    if (PushCachedObject(L, id)) return;
+    auto [cls, raw] = detail::DynamicClass(L, p.get());
+    NewObjectBox(L, *cls, id, std::const_pointer_cast<std::remove_const_t<T>>(p), raw);
+}
+
+template <class T> struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static void Push(lua_State* L, T* p) { PushObject(L, p); }
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || IsObject<T>(L, i); }
+    static T* Get(lua_State* L, int i) { return ToObject<T>(L, i); }
+    static std::string Name() { return TypeName(typeid(std::remove_const_t<T>)); }
+};
+
+template <class T> struct Convert<std::shared_ptr<T>> {
+    static void Push(lua_State* L, const std::shared_ptr<T>& p) { PushShared(L, p); }
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || IsObject<T>(L, i); }
+    static std::shared_ptr<T> Get(lua_State* L, int i)
+    {
+        T* p = ToObject<T>(L, i);
+        if (p == nullptr) return nullptr;
+        // Aliases the box's ownership; a borrowed object gives a non-owning pointer.
+        return std::shared_ptr<T>(ToBox(L, i)->holder->Owner(), p);
+    }
+    static std::string Name() { return TypeName(typeid(std::remove_const_t<T>)); }
+};
+
+// Any other class type: by value, as a shared copy.
+template <class T, class Enable> struct Convert {
+    static_assert(std::is_class_v<T>, "no conversion between Lua and this type");
+    static constexpr bool kHostObject = true;
+    static void Push(lua_State* L, const T& v) { PushShared(L, std::make_shared<T>(v)); }
+    static bool Is(lua_State* L, int i) { return IsObject<T>(L, i); }
+    static T Get(lua_State* L, int i)
+    {
+        T* p = ToObject<T>(L, i);
+        if (p == nullptr) ThrowExpected(L, i, Name());
+        return *p;
+    }
+    static std::string Name() { return TypeName(typeid(T)); }
+};
+
+} // namespace tilehost::lua

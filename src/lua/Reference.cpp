@@ -1,0 +1,43 @@
+#include "lua/Reference.h"
+
+#include "lua/ErrorBridge.h"
+
+#include <lua.hpp>
+
+namespace tilehost::lua {
+
+std::shared_ptr<EnvCore> SharedCoreOf(lua_State* L)
+{
+    return CoreOf(L).shared_from_this();
+}
+
+ScriptRef::ScriptRef(lua_State* L, int index)
+{
+    const void* pointer = lua_topointer(L, index);
+    lua_pushvalue(L, index);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_slot.reset(new Slot{SharedCoreOf(L), ref, pointer});
+}
+
+lua_State* ScriptRef::Push(const char* what) const
+{
+    if (!m_slot) throw StaleError(std::string(what) + " was released");
+    lua_State* L = m_slot->core->State();
+    if (L == nullptr) throw StaleError(std::string(what) + " belongs to a disposed script environment");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
+    return L;
+}
+
+void ScriptRef::PushOnto(lua_State* L) const
+{
+    if (!IsValid()) throw StaleError("script value was released or its environment disposed");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
+}
+
+const std::shared_ptr<EnvCore>& ScriptRef::Core() const
+{
+    static const std::shared_ptr<EnvCore> none;
+    return m_slot ? m_slot->core : none;
+}
+
+} // namespace tilehost::lua

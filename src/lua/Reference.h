@@ -1,0 +1,54 @@
+#pragma once
+// Host handles of script values. Each handle holds one registry reference of the environment
+// that made it (copies share it); the last holder to let go releases it. After the environment
+// is disposed a handle is inert: using it throws StaleError and touches nothing.
+#include "lua/EnvCore.h"
+
+#include <memory>
+#include <string>
+
+struct lua_State;
+
+namespace tilehost::lua {
+
+class ScriptRef {
+  public:
+    ScriptRef() = default;
+    // Takes a reference to the value at `index` of L (which must belong to an environment).
+    ScriptRef(lua_State* L, int index);
+
+    // True while the value is held and its environment lives.
+    bool IsValid() const { return m_slot && m_slot->core->Alive(); }
+    explicit operator bool() const { return IsValid(); }
+    // Drops this holder's share of the reference.
+    void Release() { m_slot.reset(); }
+
+    // Pushes the value onto the environment's main stack and returns that state; throws
+    // StaleError when released or disposed. `what` names the handle in that error.
+    lua_State* Push(const char* what = "script value") const;
+    // Pushes onto L (a thread of the same environment).
+    void PushOnto(lua_State* L) const;
+
+    // Identity of the referenced value (stable while referenced); null when invalid.
+    const void* Pointer() const { return IsValid() ? m_slot->pointer : nullptr; }
+    const std::shared_ptr<EnvCore>& Core() const;
+
+    friend bool operator==(const ScriptRef& a, const ScriptRef& b)
+    {
+        return a.Pointer() == b.Pointer() && (a.Pointer() == nullptr || a.m_slot->core == b.m_slot->core);
+    }
+
+  private:
+    struct Slot {
+        std::shared_ptr<EnvCore> core;
+        int ref;
+        const void* pointer;
+        ~Slot() { core->Release(ref); }
+    };
+    std::shared_ptr<Slot> m_slot;
+};
+
+// Shares the environment core of L's environment.
+std::shared_ptr<EnvCore> SharedCoreOf(lua_State* L);
+
+} // namespace tilehost::lua

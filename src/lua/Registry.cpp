@@ -1,0 +1,386 @@
+#include "lua/Registry.h"
+
+#include "lua/EnvCore.h"
+
+namespace tilehost::lua {
+
+void PrepareInstanceMetatable(lua_State* L, int index); // ClassInfo.cpp
+
+namespace {
+std::string Tail(std::string_view dotted)
+{
+    auto dot = dotted.rfind('.');
+    return std::string(dot == std::string_view::npos ? dotted : dotted.substr(dot + 1));
+}
+
+int NewRef(lua_State* L)
+{
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// obj.key: a method, else a property getter; nil for anything else.
+int InstanceIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    return 0;
+}
+
+// obj.key = value: property setters only. Upvalues: setters, getters, class name.
+int InstanceNewIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    const char* cls = lua_tostring(L, lua_upvalueindex(3));
+    const char* key = luaL_tolstring(L, 2, nullptr);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return luaL_error(L, "%s.%s is read-only", cls, key);
+    return luaL_error(L, "%s has no property '%s'", cls, key);
+}
+
+// Class.key: a static property getter, else the base class's member. Upvalues: getters, base.
+int StaticIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+        lua_call(L, 0, 1);
+        return 1;
+    }
+    if (lua_istable(L, lua_upvalueindex(2))) {
+        lua_pushvalue(L, 2);
+        lua_gettable(L, lua_upvalueindex(2));
+        return 1;
+    }
+    return 0;
+}
+
+// Class.key = value: static setters; read-only statics refuse; anything else is stored as is.
+// Upvalues: setters, getters, class name.
+int StaticNewIndex(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
+        lua_pushvalue(L, 3);
+        lua_call(L, 1, 0);
+        return 0;
+    }
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL)
+        return luaL_error(L, "%s.%s is read-only", lua_tostring(L, lua_upvalueindex(3)),
+                          luaL_tolstring(L, 2, nullptr));
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// Class(...): the constructors, without the class table. Upvalues: set or nil, class name.
+int StaticCall(lua_State* L)
+{
+    if (lua_isnil(L, lua_upvalueindex(1)))
+        return luaL_error(L, "%s has no constructor", lua_tostring(L, lua_upvalueindex(2)));
+    lua_remove(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int InstanceToString(lua_State* L)
+{
+    Box* box = ToBox(L, 1);
+    if (box == nullptr) return luaL_error(L, "not a host object");
+    void* p = box->holder ? box->holder->Get() : nullptr;
+    if (p == nullptr)
+        lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
+    else
+        lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), lua_topointer(L, 1));
+    return 1;
+}
+
+std::string SetKey(MemberDoc::Kind kind, std::string_view name)
+{
+    return std::to_string(static_cast<int>(kind)) + ":" + std::string(name);
+}
+} // namespace
+
+int OverloadSet::Call(lua_State* L)
+{
+    if (overloads.size() == 1) return overloads.front()->Call(L);
+    for (auto& o : overloads)
+        if (o->Matches(L)) return o->Call(L);
+    std::string got;
+    for (int i = method ? 2 : 1; i <= lua_gettop(L); ++i)
+        got += (got.empty() ? "" : ", ") + TypeNameAt(L, i);
+    throw TypeError("no overload of '" + displayName + "' takes (" + got + ")");
+}
+
+int DispatchOverloads(lua_State* L)
+{
+    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return Guard(L, [&] { return set->Call(L); });
+}
+
+namespace detail {
+void ThrowArgument(const OverloadSet& set, int arg, const std::exception& e)
+{
+    if (set.method && arg == 1) throw TypeError("bad self to '" + set.displayName + "' (" + e.what() + ")");
+    int shown = set.method ? arg - 1 : arg;
+    throw TypeError("bad argument #" + std::to_string(shown) + " to '" + set.displayName + "' (" + e.what() +
+                    ")");
+}
+} // namespace detail
+
+Registry::Registry(lua_State* L) : m_state(L)
+{
+    lua_newtable(L);
+    lua_setglobal(L, "Host");
+}
+
+Registry::~Registry() = default;
+
+const ClassInfo* Registry::Find(std::type_index type) const
+{
+    auto it = m_byType.find(type);
+    return it == m_byType.end() ? nullptr : &it->second->info;
+}
+
+const ClassInfo* FindClass(lua_State* L, std::type_index type)
+{
+    Registry* r = CoreOf(L).registry;
+    return r ? r->Find(type) : nullptr;
+}
+
+void Registry::PushTableAt(std::string_view dotted, bool createLast)
+{
+    lua_State* L = m_state;
+    lua_getglobal(L, "Host");
+    while (!dotted.empty()) {
+        auto dot = dotted.find('.');
+        std::string part(dotted.substr(0, dot));
+        dotted = dot == std::string_view::npos ? std::string_view() : dotted.substr(dot + 1);
+        if (dotted.empty() && !createLast) break;
+        lua_pushstring(L, part.c_str());
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushstring(L, part.c_str());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+    }
+}
+
+OverloadSet& Registry::NewSet(std::string displayName, bool method)
+{
+    OverloadSet& set = m_sets.emplace_back();
+    set.displayName = std::move(displayName);
+    set.method = method;
+    return set;
+}
+
+Registry::Entry& Registry::EntryOf(std::type_index type, std::string_view name)
+{
+    auto it = m_byType.find(type);
+    if (it != m_byType.end()) {
+        if (it->second->info.name != name)
+            throw Error("host class " + it->second->info.name + " registered again as " + std::string(name));
+        return *it->second;
+    }
+    Entry& e = m_entries.emplace_back(
+        Entry{ClassInfo{std::string(name), type}, m_docs.classes.size(), 0, 0, 0, 0, 0, {}});
+    m_byType.emplace(type, &e);
+    SetTypeName(type, std::string(name));
+    m_docs.classes.push_back(ClassDoc{std::string(name), {}, {}});
+    NewClassTables(e);
+    return e;
+}
+
+void Registry::NewClassTables(Entry& e)
+{
+    lua_State* L = m_state;
+    for (int* ref : {&e.methods, &e.getters, &e.setters, &e.staticGetters, &e.staticSetters}) {
+        lua_newtable(L);
+        *ref = NewRef(L);
+    }
+    // Instances.
+    lua_newtable(L);
+    PrepareInstanceMetatable(L, -1);
+    lua_pushstring(L, e.info.name.c_str());
+    lua_setfield(L, -2, "__name");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.methods);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
+    lua_pushcclosure(L, InstanceIndex, 2);
+    lua_setfield(L, -2, "__index");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.setters);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
+    lua_pushstring(L, e.info.name.c_str());
+    lua_pushcclosure(L, InstanceNewIndex, 3);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, InstanceToString);
+    lua_setfield(L, -2, "__tostring");
+    e.info.metatable = NewRef(L);
+    // The class table at Host.<name>.
+    PushTableAt(e.info.name, false);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    e.info.classTable = NewRef(L);
+    lua_setfield(L, -2, Tail(e.info.name).c_str());
+    lua_pop(L, 1);
+    SetBase(e, typeid(void), nullptr);
+}
+
+void Registry::SetBase(Entry& e, std::type_index base, void* (*toBase)(void*))
+{
+    lua_State* L = m_state;
+    const ClassInfo* baseInfo = nullptr;
+    if (base != typeid(void)) {
+        baseInfo = Find(base);
+        if (baseInfo == nullptr)
+            throw Error("base of " + e.info.name + " is not registered: register " + TypeName(base) +
+                        " first");
+        e.info.base = baseInfo;
+        e.info.toBase = toBase;
+        m_docs.classes[e.doc].base = baseInfo->name;
+    }
+    // The class table's metatable, rebuilt so that statics fall back to the base class.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.info.classTable);
+    lua_newtable(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.staticGetters);
+    if (baseInfo)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, baseInfo->classTable);
+    else
+        lua_pushnil(L);
+    lua_pushcclosure(L, StaticIndex, 2);
+    lua_setfield(L, -2, "__index");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.staticSetters);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.staticGetters);
+    lua_pushstring(L, e.info.name.c_str());
+    lua_pushcclosure(L, StaticNewIndex, 3);
+    lua_setfield(L, -2, "__newindex");
+    auto ctor = e.sets.find(SetKey(MemberDoc::Kind::Constructor, "new"));
+    if (ctor != e.sets.end()) {
+        lua_pushlightuserdata(L, ctor->second);
+        lua_pushcclosure(L, DispatchOverloads, 1);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_pushstring(L, e.info.name.c_str());
+    lua_pushcclosure(L, StaticCall, 2);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+OverloadSet& Registry::Member(Entry& e, MemberDoc::Kind kind, std::string_view name)
+{
+    std::string key = SetKey(kind, name);
+    auto it = e.sets.find(key);
+    if (it != e.sets.end()) return *it->second;
+    using Kind = MemberDoc::Kind;
+    bool method = kind == Kind::Method;
+    std::string shown =
+        e.info.name + (kind == Kind::Constructor ? "" : (method ? ":" : ".") + std::string(name));
+    OverloadSet& set = NewSet(shown, method);
+    e.sets.emplace(key, &set);
+    m_docs.classes[e.doc].members.push_back(MemberDoc{kind, std::string(name), &set, nullptr, false, false});
+    lua_State* L = m_state;
+    if (kind == Kind::Constructor) {
+        SetBase(e, e.info.base ? e.info.base->type : typeid(void), e.info.toBase); // installs __call
+        return set;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, method ? e.methods : e.info.classTable);
+    lua_pushlightuserdata(L, &set);
+    lua_pushcclosure(L, DispatchOverloads, 1);
+    lua_setfield(L, -2, std::string(name).c_str());
+    lua_pop(L, 1);
+    return set;
+}
+
+OverloadSet& Registry::Accessor(Entry& e, bool isStatic, std::string_view name)
+{
+    return NewSet(e.info.name + "." + std::string(name), !isStatic);
+}
+
+void Registry::AddProperty(Entry& e, bool isStatic, std::string_view name, TypeNameFn type, OverloadSet* get,
+                           OverloadSet* set)
+{
+    lua_State* L = m_state;
+    auto store = [&](int table, OverloadSet* s) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+        lua_pushlightuserdata(L, s);
+        lua_pushcclosure(L, DispatchOverloads, 1);
+        lua_setfield(L, -2, std::string(name).c_str());
+        lua_pop(L, 1);
+    };
+    store(isStatic ? e.staticGetters : e.getters, get);
+    if (set) store(isStatic ? e.staticSetters : e.setters, set);
+    using Kind = MemberDoc::Kind;
+    m_docs.classes[e.doc].members.push_back(MemberDoc{isStatic ? Kind::StaticProperty : Kind::Property,
+                                                      std::string(name), nullptr, type, true,
+                                                      set != nullptr});
+}
+
+void Registry::AddRaw(Entry& e, bool isStatic, std::string_view name, lua_CFunction fn)
+{
+    lua_State* L = m_state;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, isStatic ? e.info.classTable : e.methods);
+    lua_pushcfunction(L, fn);
+    lua_setfield(L, -2, std::string(name).c_str());
+    lua_pop(L, 1);
+    m_docs.classes[e.doc].members.push_back(
+        MemberDoc{isStatic ? MemberDoc::Kind::StaticMethod : MemberDoc::Kind::Method, std::string(name),
+                  nullptr, nullptr, false, false});
+}
+
+Registry& Registry::RawFunction(std::string_view name, lua_CFunction fn)
+{
+    auto dot = name.rfind('.');
+    PushTableAt(dot == std::string_view::npos ? std::string_view() : name.substr(0, dot), true);
+    lua_pushcfunction(m_state, fn);
+    lua_setfield(m_state, -2, Tail(name).c_str());
+    lua_pop(m_state, 1);
+    m_docs.functions.push_back({std::string(name), nullptr});
+    return *this;
+}
+
+void Registry::Finish()
+{
+    lua_State* L = m_state;
+    // Entries are in registration order and bases come first, so one pass reaches every level.
+    for (Entry& e : m_entries) {
+        if (!e.info.base) continue;
+        const Entry& b = *m_byType.at(e.info.base->type);
+        for (auto [mine, theirs] :
+             {std::pair{e.methods, b.methods}, {e.getters, b.getters}, {e.setters, b.setters}}) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mine);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, theirs);
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0) {
+                lua_pushvalue(L, -2);
+                if (lua_rawget(L, -5) == LUA_TNIL) {
+                    lua_pop(L, 1);
+                    lua_pushvalue(L, -2);
+                    lua_insert(L, -2);
+                    lua_rawset(L, -5);
+                } else {
+                    lua_pop(L, 2);
+                }
+            }
+            lua_pop(L, 2);
+        }
+    }
+}
+
+} // namespace tilehost::lua
