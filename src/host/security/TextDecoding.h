@@ -1,0 +1,11 @@
+#pragma once
+// Turns decrypted bytes into text the way a text reader does: a leading byte-order mark picks
+// UTF-8, UTF-16 or UTF-32 and is dropped; without one the bytes are UTF-8.
+#include <string>
+
+namespace tilehost::host {
+
+// Always well-formed UTF-8; what does not decode becomes U+FFFD.
+std::string DecodeTextWithBOM(std::string bytes);
+
+} // namespace tilehost::host
