@@ -16,9 +16,7 @@ void main::Update()
 
 void RegisterMessagingComponents(engine::ComponentRegistry& registry)
 {
-    engine::ComponentClassOptions options;
-    options.application = true;
-    registry.Register<main>("main", options);
+    registry.Register<main>("main").Class().options.application = true;
 }
 
 } // namespace tilehost::host

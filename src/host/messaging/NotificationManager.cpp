@@ -82,8 +82,10 @@ void NotificationManager::Update()
         {
             self.realCallbacks.clear();
             self.m_dispatching = false;
-            lock.unlock();
+            // Cleared before the lock goes: a post that slipped in between would land in the
+            // delayed list behind the same thread's later posts and be delivered out of order.
             isInCalling.store(false, std::memory_order_release);
+            lock.unlock();
         }
     } finish{*this, lock};
     // Notify during the walk goes to delayedNotifyMsgs, so realCallbacks stays as it is.

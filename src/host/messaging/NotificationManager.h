@@ -72,7 +72,7 @@ private:
     std::vector<MessageObject> delayedNotifyMsgs;
     std::vector<MessageObject> realCallbacks;
     bool m_dispatching = false;
-    // Read by other threads' Notify while the main thread clears it after releasing the lock.
+    // Set and cleared under the lock; atomic for IsInCalling readers outside it.
     inline static std::atomic<bool> isInCalling{false};
 };
 
