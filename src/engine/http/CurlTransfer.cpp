@@ -48,7 +48,7 @@ CurlTransfer::CurlTransfer(std::shared_ptr<HttpHandle> handle, FinishHandler onF
     Set(CURLOPT_SSL_VERIFYPEER, 1L);
     Set(CURLOPT_SSL_VERIFYHOST, 2L);
     Set(CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
-    Set(CURLOPT_TIMEOUT_MS, settings.totalTimeoutMs);
+    Set(CURLOPT_TIMEOUT_MS, request.TimeoutMs().value_or(settings.totalTimeoutMs));
     if (m_extraCas) {
         // The system store is loaded first; our certificates join it in every new TLS context,
         // which a cached store would skip.

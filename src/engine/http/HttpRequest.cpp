@@ -64,6 +64,12 @@ void HttpRequest::SetHeader(std::string name, std::string value)
     m_headers.push_back({std::move(name), std::move(value)});
 }
 
+void HttpRequest::SetTimeoutMs(long timeoutMs)
+{
+    if (timeoutMs < 0) throw Error("HTTP request: negative time-out " + std::to_string(timeoutMs));
+    m_timeoutMs = timeoutMs;
+}
+
 bool HttpRequest::HasHeader(std::string_view name) const
 {
     return std::any_of(m_headers.begin(), m_headers.end(),

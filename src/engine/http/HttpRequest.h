@@ -2,6 +2,7 @@
 // What one HTTP request sends: method, absolute http(s) URL, headers in order and a raw body.
 // Everything is checked as it is set, so a request that exists can be sent as it stands.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class HttpRequest {
     void SetBody(std::vector<std::uint8_t> body) { m_body = std::move(body); }
     void SetBody(std::string_view body) { m_body.assign(body.begin(), body.end()); }
 
+    // A total time-out for this request alone, in place of the client's; 0 waits without a bound.
+    // Throws tilehost::Error when negative.
+    void SetTimeoutMs(long timeoutMs);
+
     HttpMethod Method() const { return m_method; }
     const std::string& Url() const { return m_url; }
     const std::vector<HttpHeader>& Headers() const { return m_headers; }
@@ -36,12 +41,14 @@ class HttpRequest {
 
     // Whether a header of this name (compared without case) has been set.
     bool HasHeader(std::string_view name) const;
+    std::optional<long> TimeoutMs() const { return m_timeoutMs; }
 
   private:
     HttpMethod m_method;
     std::string m_url;
     std::vector<HttpHeader> m_headers;
     std::vector<std::uint8_t> m_body;
+    std::optional<long> m_timeoutMs;
 };
 
 } // namespace tilehost::engine

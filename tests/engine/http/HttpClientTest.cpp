@@ -61,13 +61,13 @@ struct Exchange {
         handle->Wait();
         EXPECT_TRUE(handle->IsDone());
         dispatcher.RunPending();
-        m_last = handle;
+        m_handles.push_back(handle); // keeps every returned result alive
         return handle->Result();
     }
     const HttpResult& Get(const std::string& url) { return Run(HttpRequest(HttpMethod::Get, url)); }
 
   private:
-    std::shared_ptr<HttpHandle> m_last;
+    std::vector<std::shared_ptr<HttpHandle>> m_handles;
 };
 
 } // namespace
@@ -190,6 +190,14 @@ TEST(HttpClient, NoResponseWhenRefusedOrNeverAnswered)
         EXPECT_FALSE(result.DownloadedBytes());
     }
     EXPECT_EQ(exchange.handlerCalls, 2);
+
+    // A request's own time-out replaces the client's.
+    Exchange unbounded(WithTimeouts(2000, 0));
+    HttpRequest request(HttpMethod::Get, Url(silent.Port(), "/"));
+    request.SetTimeoutMs(200);
+    const HttpResult& result = unbounded.Run(std::move(request));
+    EXPECT_FALSE(result.response);
+    EXPECT_NE(result.error.find("timed out"), std::string::npos) << result.error;
 }
 
 TEST(HttpClient, FollowsRedirectsOnlyToHttpAndHttps)
