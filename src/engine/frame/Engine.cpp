@@ -77,12 +77,7 @@ void Engine::Step(double dt, double realDt)
     RunPhase(FramePhase::Render);
     RunPhase(FramePhase::Gui);
     m_world.RunEndOfFrameTasks();
-    try {
-        m_world.RunDeferredDestruction();
-    } catch (const std::exception& e) {
-        // A scene asked for during the frame failed to build; the frame still ends cleanly.
-        LogException(e.what(), "scene load");
-    }
+    m_world.RunDeferredDestruction();
     m_world.EndFrame();
 }
 

@@ -18,7 +18,7 @@ ComponentRegistry::ComponentRegistry()
         .Field("localScale", &Transform::LocalScale, &Transform::SetLocalScale);
 }
 
-ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index type, ComponentClassOptions options,
+ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index type,
                                        std::function<std::unique_ptr<Component>()> create)
 {
     if (fullName.empty() || fullName.front() == '.' || fullName.back() == '.')
@@ -35,7 +35,6 @@ ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index typ
     c->nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
     c->fullName = std::move(fullName);
     c->type = type;
-    c->options = std::move(options);
     c->create = std::move(create);
     m_classes.push_back(std::move(c));
     return *m_classes.back();

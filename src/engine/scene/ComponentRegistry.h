@@ -2,6 +2,9 @@
 // Component classes by name, for scene files, Instantiate and scripts. A class has a plain name
 // and an optional namespace ("KSV.AudioManager"); "application" classes are the game host's own
 // and win name resolution over engine classes.
+//
+//     registry.Register<AudioManager>("KSV.AudioManager").Application().DisallowMultiple()
+//         .Requires("AudioSource").Field("volume", &AudioManager::volume);
 #include "engine/scene/FieldTable.h"
 
 #include <functional>
@@ -62,6 +65,24 @@ public:
                 m_class.fields.Add(field);
             return *this;
         }
+        // One of the application's own classes: found first by name.
+        Builder& Application()
+        {
+            m_class.options.application = true;
+            return *this;
+        }
+        // At most one per object.
+        Builder& DisallowMultiple()
+        {
+            m_class.options.disallowMultiple = true;
+            return *this;
+        }
+        // A class that is added first when the object lacks it.
+        Builder& Requires(std::string className)
+        {
+            m_class.options.companions.push_back(std::move(className));
+            return *this;
+        }
         ComponentClass& Class() { return m_class; }
 
     private:
@@ -73,13 +94,13 @@ public:
 
     // fullName: "Name" or "Namespace.Name". Registering a name or a type twice is an error.
     template <class T>
-    Builder<T> Register(std::string fullName, ComponentClassOptions options = {})
+    Builder<T> Register(std::string fullName)
     {
         static_assert(std::is_base_of_v<Component, T>);
         std::function<std::unique_ptr<Component>()> create;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             create = [] { return std::unique_ptr<Component>(new T()); };
-        return Builder<T>(*this, Add(std::move(fullName), typeid(T), std::move(options), std::move(create)));
+        return Builder<T>(*this, Add(std::move(fullName), typeid(T), std::move(create)));
     }
 
     // Application classes by full name, then every class by full name, then by plain name.
@@ -90,7 +111,7 @@ public:
     const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
 
 private:
-    ComponentClass& Add(std::string fullName, std::type_index type, ComponentClassOptions options,
+    ComponentClass& Add(std::string fullName, std::type_index type,
                         std::function<std::unique_ptr<Component>()> create);
 
     std::vector<std::unique_ptr<ComponentClass>> m_classes; // registration order

@@ -2,8 +2,6 @@
 // The scene fields of a component class, by name: how each one is read from a scene or template
 // file and written back when a live object is cloned. One table serves the loader and Instantiate.
 //
-//     registry.Register<Spinner>("Demo.Spinner").Field("speed", &Spinner::speed)
-//
 // Field values in files: numbers, booleans, strings, [x, y] / [x, y, z] for vectors, arrays for
 // lists, {"ref": "id"} for an object or component of the same file, {"asset": "path", "kind": "K"}
 // for an asset, null for none.

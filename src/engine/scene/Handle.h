@@ -11,8 +11,6 @@ namespace tilehost::engine {
 
 template <class T>
 class Handle {
-    static_assert(std::is_base_of_v<Object, T>, "handles name scene objects");
-
 public:
     Handle() = default;
     Handle(std::nullptr_t) {}
@@ -27,6 +25,7 @@ public:
 
     T* Get() const
     {
+        static_assert(std::is_base_of_v<Object, T>, "handles name scene objects");
         Object* object = m_slot ? m_slot->object : nullptr;
         return static_cast<T*>(object);
     }

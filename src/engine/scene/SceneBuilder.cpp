@@ -32,7 +32,7 @@ public:
     {
     }
 
-    std::vector<GameObject*> Run(const rapidjson::Value& objects, Transform* parent)
+    PreparedObjects Prepare(const rapidjson::Value& objects, Transform* parent)
     {
         std::vector<const rapidjson::Value*> descriptions;
         if (objects.IsArray()) {
@@ -41,32 +41,24 @@ public:
         } else {
             descriptions.push_back(&objects);
         }
-        std::vector<Handle<GameObject>> made;
-        std::vector<bool> active;
+        PreparedObjects prepared;
         try {
             for (const auto* description : descriptions) {
                 m_where = "object";
                 GameObject& root = Create(*description, parent, true);
-                made.emplace_back(root);
+                prepared.roots.emplace_back(root);
                 const auto* flag = Member(*description, "active");
-                active.push_back(flag == nullptr || flag->GetBool());
+                prepared.active.push_back(flag == nullptr || flag->GetBool());
             }
             for (const auto& pending : m_fields)
                 ReadFields(pending);
         } catch (const std::exception& e) {
-            for (const auto& object : made)
+            // Nothing has woken yet, so this runs no callbacks.
+            for (const auto& object : m_made)
                 m_world.DestroyImmediate(object.Get());
             throw Error(m_origin + ": " + m_where + ": " + e.what());
         }
-        // Activation runs Awake and OnEnable, now that every field is in place.
-        std::vector<GameObject*> roots;
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            if (GameObject* root = made[i].Get()) {
-                root->SetActive(active[i]);
-                roots.push_back(root);
-            }
-        }
-        return roots;
+        return prepared;
     }
 
     Object* Reference(const rapidjson::Value& value) override
@@ -149,7 +141,7 @@ private:
             object.SetActive(false); // staged: nothing wakes before all fields are read
         if (parent != nullptr)
             object.GetTransform().SetParent(parent, false);
-        m_made.push_back(&object);
+        m_made.emplace_back(object);
         Remember(d, object);
         if (!topLevel)
             if (const auto* flag = Member(d, "active"))
@@ -233,7 +225,7 @@ private:
     const CloneSideTable* m_side;
     std::string m_where;
     std::unordered_map<std::string, Object*> m_ids;
-    std::vector<GameObject*> m_made;
+    std::vector<Handle<GameObject>> m_made;
     std::vector<PendingFields> m_fields;
 };
 
@@ -335,10 +327,28 @@ private:
 
 } // namespace
 
+PreparedObjects SceneBuilder::Prepare(World& world, const rapidjson::Value& objects, Transform* parent,
+                                      const std::string& origin)
+{
+    return Loader(world, origin, nullptr).Prepare(objects, parent);
+}
+
+std::vector<GameObject*> SceneBuilder::Activate(const PreparedObjects& prepared)
+{
+    std::vector<GameObject*> roots;
+    for (std::size_t i = 0; i < prepared.roots.size(); ++i) {
+        if (GameObject* root = prepared.roots[i].Get()) {
+            root->SetActive(prepared.active[i]);
+            roots.push_back(root);
+        }
+    }
+    return roots;
+}
+
 std::vector<GameObject*> SceneBuilder::Build(World& world, const rapidjson::Value& objects, Transform* parent,
                                              const std::string& origin)
 {
-    return Loader(world, origin, nullptr).Run(objects, parent);
+    return Activate(Prepare(world, objects, parent, origin));
 }
 
 rapidjson::Document SceneBuilder::Describe(const GameObject& root, CloneSideTable& side)
@@ -354,7 +364,8 @@ rapidjson::Document SceneBuilder::Describe(const GameObject& root, CloneSideTabl
 GameObject& SceneBuilder::BuildClone(World& world, const rapidjson::Value& object, Transform* parent,
                                      const CloneSideTable& side)
 {
-    auto roots = Loader(world, "clone of '" + Str(object["name"]) + "'", &side).Run(object, parent);
+    const std::string origin = "clone of '" + Str(object["name"]) + "'";
+    auto roots = Activate(Loader(world, origin, &side).Prepare(object, parent));
     if (roots.empty())
         throw Error("a clone was destroyed while it was made");
     return *roots.front();

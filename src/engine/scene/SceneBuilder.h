@@ -34,8 +34,20 @@ struct CloneSideTable {
     std::vector<Handle<Object>> outside;
 };
 
+// Objects made from descriptions but not yet active: nothing has woken, every field is read.
+struct PreparedObjects {
+    std::vector<Handle<GameObject>> roots;
+    std::vector<bool> active; // each root's own active flag from its description
+};
+
 class SceneBuilder {
 public:
+    // The first half of Build: makes the objects, inactive. On an error nothing is left behind.
+    static PreparedObjects Prepare(World& world, const rapidjson::Value& objects, Transform* parent,
+                                   const std::string& origin);
+    // The second half: gives each surviving root its active flag, which runs Awake and OnEnable.
+    static std::vector<GameObject*> Activate(const PreparedObjects& prepared);
+
     // Builds each description of the array `objects` (or the one object) under `parent`, or as
     // roots. On an error
     // the objects made so far are destroyed and a tilehost::Error naming `origin` is thrown.

@@ -345,27 +345,34 @@ void World::LoadScene(const std::string& name)
     CheckSceneName(name);
     if (!m_sceneSource)
         throw Error("cannot load scene '" + name + "': no scene folder is set");
-    std::string text = m_sceneSource(name);
-    auto document = ParseJsonDocument(text, "scene '" + name + "'");
+    const std::string origin = "scene '" + name + "'";
+    auto document = ParseJsonDocument(m_sceneSource(name), origin);
     if (!document.IsObject() || !document.HasMember("objects") || !document["objects"].IsArray())
-        throw Error("scene '" + name + "' has no \"objects\" list");
-    if (m_inFrame) {
-        m_scenePending = true;
-        m_pendingSceneName = name;
-        m_pendingSceneText = std::move(text);
-        return;
+        throw Error(origin + " has no \"objects\" list");
+    // Built (inactive) before anything is replaced, so a bad scene leaves the current one alone.
+    auto prepared = std::make_unique<PreparedObjects>(SceneBuilder::Prepare(*this, document["objects"], nullptr, origin));
+    if (m_pendingScene) {
+        for (const auto& root : m_pendingScene->roots)
+            DestroyImmediate(root.Get());
     }
-    ReplaceScenes(name, text);
+    m_pendingScene = std::move(prepared);
+    m_pendingSceneName = name;
+    if (!m_inFrame)
+        CommitScene();
 }
 
-void World::ReplaceScenes(const std::string& name, const std::string& text)
+void World::CommitScene()
 {
+    auto prepared = std::move(m_pendingScene);
+    auto isNew = [&](GameObject* root) {
+        return std::any_of(prepared->roots.begin(), prepared->roots.end(),
+                           [root](const auto& h) { return h.Get() == root; });
+    };
     for (GameObject* root : RootObjects())
-        if (!root->m_persistent)
+        if (!root->m_persistent && !isNew(root))
             DestroyImmediate(root);
-    m_activeScene = name;
-    auto document = ParseJsonDocument(text, "scene '" + name + "'");
-    SceneBuilder::Build(*this, document["objects"], nullptr, "scene '" + name + "'");
+    m_activeScene = m_pendingSceneName;
+    SceneBuilder::Activate(*prepared);
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent)
@@ -436,11 +443,8 @@ void World::RunDeferredDestruction()
         for (const auto& handle : batch)
             DestroyImmediate(handle.Get());
     }
-    if (m_scenePending) {
-        m_scenePending = false;
-        ReplaceScenes(m_pendingSceneName, m_pendingSceneText);
-        m_pendingSceneText.clear();
-    }
+    if (m_pendingScene)
+        CommitScene();
 }
 
 void World::EndFrame()

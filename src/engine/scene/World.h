@@ -19,6 +19,7 @@ namespace tilehost::engine {
 
 class Behaviour;
 class ObjectTemplate;
+struct PreparedObjects;
 
 class World {
 public:
@@ -103,7 +104,7 @@ private:
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void RetireComponent(Component& component); // callbacks, tasks, timers, queues
-    void ReplaceScenes(const std::string& name, const std::string& text);
+    void CommitScene();
     void AddRoot(GameObject& object);
     void RemoveRoot(GameObject& object);
     template <class F>
@@ -116,8 +117,8 @@ private:
     AssetResolver m_assetResolver;
     SceneSource m_sceneSource;
     std::string m_activeScene;
-    std::string m_pendingSceneName, m_pendingSceneText;
-    bool m_scenePending = false;
+    std::string m_pendingSceneName;
+    std::unique_ptr<PreparedObjects> m_pendingScene; // built, inactive, waiting for the frame's end
 
     std::unordered_map<std::int64_t, std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_roots;
