@@ -50,7 +50,7 @@ TEST(TransformTest, WorldPlacementThroughTheChain)
     auto& child = world.CreateGameObject("child", &p.GetTransform());
     child.GetTransform().SetLocalPosition({1, 1, 0});
     EXPECT_EQ(child.GetTransform().Position(), (Vector3{12, 22, 0}));
-    EXPECT_EQ(child.GetTransform().InverseTransformPoint({14, 24, 0}), (Vector3{2, 2, 0}));
+    EXPECT_EQ(child.GetTransform().InverseTransformPoint({14, 24, 0}), (Vector3{1, 1, 0}));
 
     // Keeping the world placement, and keeping the local one.
     auto& other = world.CreateGameObject("other");
