@@ -35,7 +35,6 @@ CurlTransfer::CurlTransfer(std::shared_ptr<HttpHandle> handle, FinishHandler onF
 {
     if (!m_easy) throw Error("HTTP client: cannot make a curl handle");
     const HttpRequest& request = m_handle->Request();
-    Set(CURLOPT_PRIVATE, static_cast<void*>(this));
     Set(CURLOPT_ERRORBUFFER, m_errorText);
     Set(CURLOPT_NOSIGNAL, 1L);
     Set(CURLOPT_URL, request.Url().c_str());
