@@ -14,7 +14,8 @@ using tilehost::host::ZipUtility;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fs::path work = fs::temp_directory_path() / ("tilehost-fuzz-zip-" + std::to_string(::getpid()));
+    static const fs::path work =
+        fs::temp_directory_path() / ("tilehost-fuzz-zip-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "out");
     std::vector<std::uint8_t> bytes(data, data + size);

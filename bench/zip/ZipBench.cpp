@@ -29,15 +29,17 @@ const fs::path& Tree()
         fs::path dir = fs::temp_directory_path() / ("tilehost-bench-zip-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         std::mt19937 random(42);
-        const char* words[] = {"tile ", "wind ", "dragon ", "bamboo ", "circle ", "character ", "east ",
-                               "south ", "west ", "north ", "flower ", "season ", "\n", "pung ", "kong "};
+        const char* words[] = {"tile ",      "wind ",   "dragon ", "bamboo ", "circle ",
+                               "character ", "east ",   "south ",  "west ",   "north ",
+                               "flower ",    "season ", "\n",      "pung ",   "kong "};
         for (int i = 0; i < kFiles; ++i) {
             fs::path file = dir / "tree" / ("d" + std::to_string(i % 40)) / ("s" + std::to_string(i % 7)) /
                             ("f" + std::to_string(i) + ".txt");
             fs::create_directories(file.parent_path());
             std::string text;
             std::size_t size = kTotalBytes / kFiles;
-            while (text.size() < size) text += words[random() % 15];
+            while (text.size() < size)
+                text += words[random() % 15];
             text.resize(size);
             std::ofstream(file, std::ios::binary) << text;
         }
@@ -68,7 +70,8 @@ void BM_Zip_VersusInfoZip(benchmark::State& state)
         fs::remove(dir / "theirs.zip");
         theirs += Seconds([&] { Shell("cd '" + dir.string() + "' && zip -6 -r -q theirs.zip tree"); });
         double t = Seconds([&] {
-            if (!ZipUtility::Zip(&list, (dir / "ours.zip").string(), "", nullptr)) state.SkipWithError("zip failed");
+            if (!ZipUtility::Zip(&list, (dir / "ours.zip").string(), "", nullptr))
+                state.SkipWithError("zip failed");
         });
         ours += t;
         state.SetIterationTime(t);
@@ -92,7 +95,8 @@ void BM_Unzip_VersusInfoUnzip(benchmark::State& state)
     for (auto _ : state) {
         fs::remove_all(dir / "out-ours");
         fs::remove_all(dir / "out-theirs");
-        theirs += Seconds([&] { Shell("unzip -q '" + archive.string() + "' -d '" + (dir / "out-theirs").string() + "'"); });
+        theirs += Seconds(
+            [&] { Shell("unzip -q '" + archive.string() + "' -d '" + (dir / "out-theirs").string() + "'"); });
         double t = Seconds([&] {
             if (!ZipUtility::UnzipFile(archive.string(), (dir / "out-ours").string(), "", nullptr))
                 state.SkipWithError("unzip failed");
@@ -110,7 +114,8 @@ struct Cleanup {
     ~Cleanup()
     {
         std::error_code ignored;
-        fs::remove_all(fs::temp_directory_path() / ("tilehost-bench-zip-" + std::to_string(::getpid())), ignored);
+        fs::remove_all(fs::temp_directory_path() / ("tilehost-bench-zip-" + std::to_string(::getpid())),
+                       ignored);
     }
 } cleanup;
 

@@ -5,7 +5,7 @@
 namespace tilehost::host {
 
 class UnzipCallback {
-public:
+  public:
     virtual ~UnzipCallback() = default;
     // Before an entry is extracted; false passes over it.
     virtual bool OnPreUnzip(const ZipEntry& _entry);

@@ -5,7 +5,7 @@
 namespace tilehost::host {
 
 class UnzipLuaCallback : public UnzipCallback {
-public:
+  public:
     BOOL_ZipEntryDelegate OnPreUnzipCB;
     std::function<void(const ZipEntry&)> OnPostUnzipCB;
     std::function<void(bool)> OnFinishedCB;

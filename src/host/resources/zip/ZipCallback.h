@@ -5,7 +5,7 @@
 namespace tilehost::host {
 
 class ZipCallback {
-public:
+  public:
     virtual ~ZipCallback() = default;
     // Before an entry is written; false skips it (a folder with everything below it).
     virtual bool OnPreZip(const ZipEntry& _entry);

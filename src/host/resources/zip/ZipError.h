@@ -5,7 +5,7 @@
 namespace tilehost::host {
 
 class ZipError : public tilehost::Error {
-public:
+  public:
     using tilehost::Error::Error;
 };
 

@@ -40,7 +40,7 @@ std::system_error WriteError(const std::string& what, const fs::path& path)
 // The file being extracted, written beside its target and renamed over it only when complete, so
 // that a failed entry never leaves a half-written file or destroys the one that was there.
 class PartFile {
-public:
+  public:
     explicit PartFile(fs::path target) : m_target(std::move(target))
     {
         for (int attempt = 0; m_fd < 0; ++attempt) {
@@ -75,7 +75,7 @@ public:
         m_committed = true;
     }
 
-private:
+  private:
     void Drain()
     {
         std::size_t done = 0;
@@ -136,7 +136,8 @@ ZipExtractor::Result ZipExtractor::Extract(zip_uint64_t index, const ZipEntry& e
             // points outside the output folder is refused all the same.
             std::string link;
             ReadEntry(index, entry, [&](const char* data, std::size_t size) {
-                if (link.size() + size > kMaxLinkTarget) throw ZipError("link entry '" + entry.Name + "' is too long");
+                if (link.size() + size > kMaxLinkTarget)
+                    throw ZipError("link entry '" + entry.Name + "' is too long");
                 link.append(data, size);
             });
             if (!ZipTargetPath::LinkStaysInside(entry.Name, link)) {
@@ -227,8 +228,8 @@ void ZipExtractor::ReadEntry(zip_uint64_t index, const ZipEntry& entry, const Si
         sink(block, static_cast<std::size_t>(n));
     }
     if (sized && total != st.size)
-        throw ZipError("entry '" + entry.Name + "' holds " + std::to_string(total) + " bytes, the archive claims " +
-                       std::to_string(st.size));
+        throw ZipError("entry '" + entry.Name + "' holds " + std::to_string(total) +
+                       " bytes, the archive claims " + std::to_string(st.size));
 }
 
 } // namespace tilehost::host

@@ -10,7 +10,7 @@
 namespace tilehost::host {
 
 class ZipExtractor {
-public:
+  public:
     enum class Result { Failed, Folder, File };
 
     // `root` is the output folder's canonical path.
@@ -21,7 +21,7 @@ public:
     // be read (damaged data, a missing or wrong password, sizes that disagree with the data).
     Result Extract(zip_uint64_t index, const ZipEntry& entry);
 
-private:
+  private:
     using Sink = std::function<void(const char*, std::size_t)>;
 
     // Creates the folders of `relative` one by one; a link already on disk may only lead inside.

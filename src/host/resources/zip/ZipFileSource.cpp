@@ -46,7 +46,8 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         if (!s.file) return Fail(s, ZIP_ER_OPEN, errno);
         s.done = 0;
         return 0;
-    case ZIP_SOURCE_READ: return Read(s, data, len);
+    case ZIP_SOURCE_READ:
+        return Read(s, data, len);
     case ZIP_SOURCE_CLOSE:
         if (s.file) std::fclose(s.file);
         s.file = nullptr;
@@ -70,7 +71,8 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         attributes->external_file_attributes = s.mode << 16;
         return sizeof(zip_file_attributes_t);
     }
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s.error, data, len);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s.error, data, len);
     case ZIP_SOURCE_FREE:
         if (s.file) std::fclose(s.file);
         zip_error_fini(&s.error);
@@ -80,7 +82,8 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
                                               ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
-    default: return Fail(s, ZIP_ER_OPNOTSUPP, 0);
+    default:
+        return Fail(s, ZIP_ER_OPNOTSUPP, 0);
     }
 }
 

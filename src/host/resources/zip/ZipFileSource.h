@@ -9,7 +9,7 @@
 namespace tilehost::host {
 
 class ZipFileSource {
-public:
+  public:
     // A new source (libzip owns it once added to an archive). Its stat reports `mtime`, so the
     // entry's time and the traditional password check byte derived from it agree. Reading fails
     // if the file no longer holds exactly `size` bytes. Throws ZipError when libzip refuses.

@@ -5,7 +5,7 @@
 namespace tilehost::host {
 
 class ZipLuaCallback : public ZipCallback {
-public:
+  public:
     BOOL_ZipEntryDelegate OnPreZipCB;
     std::function<void(const ZipEntry&)> OnPostZipCB;
     std::function<void(bool)> OnFinishedCB;

@@ -40,9 +40,13 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
 {
     auto& s = *static_cast<StreamSourceState*>(userdata);
     switch (cmd) {
-    case ZIP_SOURCE_OPEN: s.offset = 0; return 0;
-    case ZIP_SOURCE_READ: return Read(s, data, len);
-    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_OPEN:
+        s.offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return Read(s, data, len);
+    case ZIP_SOURCE_CLOSE:
+        return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
         if (!st) return -1;
@@ -57,8 +61,10 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         s.offset = static_cast<zip_uint64_t>(offset);
         return 0;
     }
-    case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s.offset);
-    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s.error, data, len);
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(s.offset);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s.error, data, len);
     case ZIP_SOURCE_FREE:
         zip_error_fini(&s.error);
         delete &s;
@@ -67,7 +73,9 @@ zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cm
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default: zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    default:
+        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
     }
 }
 

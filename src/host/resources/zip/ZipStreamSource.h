@@ -8,7 +8,7 @@
 namespace tilehost::host {
 
 class ZipStreamSource {
-public:
+  public:
     // Takes the stream; it is closed (destroyed) when libzip frees the source. A stream that cannot
     // seek is read into memory first, since an archive's directory sits at its end.
     // Throws ZipError when the stream cannot be read or libzip refuses.

@@ -17,9 +17,11 @@ bool Walk(std::string_view text, std::vector<std::string>& segments)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsSeparator(text[i])) ++i;
+        while (i < text.size() && IsSeparator(text[i]))
+            ++i;
         std::size_t start = i;
-        while (i < text.size() && !IsSeparator(text[i])) ++i;
+        while (i < text.size() && !IsSeparator(text[i]))
+            ++i;
         std::string_view segment = text.substr(start, i - start);
         if (segment.empty() || segment == ".") continue;
         if (segment == "..") {
@@ -35,7 +37,8 @@ bool Walk(std::string_view text, std::vector<std::string>& segments)
 bool StartsWithDrive(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsSeparator(text[i])) ++i;
+    while (i < text.size() && IsSeparator(text[i]))
+        ++i;
     return text.size() >= i + 2 && text[i + 1] == ':' &&
            ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z'));
 }
@@ -47,7 +50,8 @@ std::optional<std::filesystem::path> ZipTargetPath::Resolve(std::string_view ent
     std::vector<std::string> segments;
     if (StartsWithDrive(entryName) || !Walk(entryName, segments)) return std::nullopt;
     std::filesystem::path result;
-    for (const auto& segment : segments) result /= segment;
+    for (const auto& segment : segments)
+        result /= segment;
     return result;
 }
 

@@ -7,7 +7,7 @@
 namespace tilehost::host {
 
 class ZipTargetPath {
-public:
+  public:
     // The entry name as a relative path: "\" counts as a separator, leading separators and "."
     // segments are dropped, ".." is resolved. Empty when the name leaves the output folder or
     // starts with a drive ("C:"); an empty path names the output folder itself.

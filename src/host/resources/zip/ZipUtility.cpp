@@ -77,8 +77,9 @@ std::time_t ZipUtility::EntryTime()
     return time;
 }
 
-bool ZipUtility::Zip(const std::vector<std::string>* _fileOrDirectoryArray, const std::string& _outputPathName,
-                     const std::string& _password, ZipCallback* _zipCallback)
+bool ZipUtility::Zip(const std::vector<std::string>* _fileOrDirectoryArray,
+                     const std::string& _outputPathName, const std::string& _password,
+                     ZipCallback* _zipCallback)
 {
     if (!_fileOrDirectoryArray || _outputPathName.empty()) {
         Report(_zipCallback, false);
@@ -106,7 +107,8 @@ bool ZipUtility::Zip(const std::vector<std::string>* _fileOrDirectoryArray, cons
     if (!output.archive) {
         zip_error_t details;
         zip_error_init_with_code(&details, error);
-        engine::LogError("[ZipUtility.Zip]: cannot create " + _outputPathName + ": " + zip_error_strerror(&details));
+        engine::LogError("[ZipUtility.Zip]: cannot create " + _outputPathName + ": " +
+                         zip_error_strerror(&details));
         zip_error_fini(&details);
         Report(_zipCallback, false);
         return false;
@@ -185,7 +187,8 @@ bool ZipUtility::ZipFile(const fs::path& _filePathName, const std::string& _pare
         if (info.st_size > std::numeric_limits<std::int32_t>::max())
             throw std::overflow_error(_filePathName.string() + " is larger than 2147483647 bytes");
         int fd = ::open(_filePathName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + _filePathName.string());
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open " + _filePathName.string());
         ::close(fd);
         entry.Size = static_cast<std::uint64_t>(info.st_size);
 
@@ -199,7 +202,8 @@ bool ZipUtility::ZipFile(const fs::path& _filePathName, const std::string& _pare
         auto at = static_cast<zip_uint64_t>(index);
         if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, kCompressionLevel) != 0 ||
             (!_zipOutputStream.password.empty() &&
-             zip_file_set_encryption(archive, at, ZIP_EM_TRAD_PKWARE, _zipOutputStream.password.c_str()) != 0)) {
+             zip_file_set_encryption(archive, at, ZIP_EM_TRAD_PKWARE, _zipOutputStream.password.c_str()) !=
+                 0)) {
             std::string text = zip_strerror(archive);
             zip_delete(archive, at);
             throw ZipError("cannot add '" + entry.Name + "': " + text);
@@ -243,7 +247,8 @@ bool ZipUtility::ZipDirectory(const fs::path& _path, const std::string& _parentR
             std::string full = child.path().string();
             engine::LogInfo(full);
             if (IsNeverPacked(full)) continue;
-            if (!_zipOutputStream.realPath.empty() && fs::equivalent(child.path(), _zipOutputStream.realPath, ec))
+            if (!_zipOutputStream.realPath.empty() &&
+                fs::equivalent(child.path(), _zipOutputStream.realPath, ec))
                 continue;
             ZipFile(child.path(), childPath, _zipOutputStream, _zipCallback);
         }

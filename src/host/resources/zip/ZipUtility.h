@@ -23,7 +23,7 @@ namespace tilehost::host {
 // packed. Results are a bool plus exactly one OnFinished on the callback, when one is given.
 // An absent list or byte array is a null pointer; an empty password means none.
 class ZipUtility {
-public:
+  public:
     using ZipCallback = host::ZipCallback;
     using UnzipCallback = host::UnzipCallback;
     using ZipLuaCallback = host::ZipLuaCallback;
@@ -59,7 +59,7 @@ public:
     static bool UnzipFileByLua(const std::vector<std::uint8_t>* _fileBytes, const std::string& _outputPath,
                                const std::string& _password, UnzipLuaCallback* _unzipCallback);
 
-private:
+  private:
     struct ZipOutput;
 
     static bool ZipFile(const std::filesystem::path& _filePathName, const std::string& _parentRelPath,
@@ -70,8 +70,8 @@ private:
 
     // The stream form's body over any libzip source (which it frees); sets `_finished` once
     // OnFinished has been reported.
-    static bool UnzipSource(zip_source_t* _source, const std::string& _outputPath, const std::string& _password,
-                            UnzipCallback* _unzipCallback, bool& _finished);
+    static bool UnzipSource(zip_source_t* _source, const std::string& _outputPath,
+                            const std::string& _password, UnzipCallback* _unzipCallback, bool& _finished);
 };
 
 } // namespace tilehost::host

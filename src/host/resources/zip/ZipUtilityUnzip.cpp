@@ -23,8 +23,8 @@ using Archive = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 
 } // namespace
 
-bool ZipUtility::UnzipSource(zip_source_t* _source, const std::string& _outputPath, const std::string& _password,
-                             UnzipCallback* _unzipCallback, bool& _finished)
+bool ZipUtility::UnzipSource(zip_source_t* _source, const std::string& _outputPath,
+                             const std::string& _password, UnzipCallback* _unzipCallback, bool& _finished)
 {
     auto finish = [&](bool result) {
         _finished = true;
@@ -71,11 +71,14 @@ bool ZipUtility::UnzipSource(zip_source_t* _source, const std::string& _outputPa
                            (st.valid & ZIP_STAT_SIZE) ? st.size : 0, name.back() == '/'};
             if (_unzipCallback && !_unzipCallback->OnPreUnzip(entry)) continue;
             switch (extractor.Extract(index, entry)) {
-            case ZipExtractor::Result::Failed: archive.reset(); return finish(false);
+            case ZipExtractor::Result::Failed:
+                archive.reset();
+                return finish(false);
             case ZipExtractor::Result::File:
                 if (_unzipCallback) _unzipCallback->OnPostUnzip(entry);
                 break;
-            case ZipExtractor::Result::Folder: break;
+            case ZipExtractor::Result::Folder:
+                break;
             }
         }
     } catch (const ZipError&) {

@@ -45,24 +45,29 @@ TEST_F(InteropFixture, OurArchivesReadBackInPythonByteForByte)
         SCOPED_TRACE(password);
         ASSERT_TRUE(ZipUtility::Zip(&list, dir / "ours.zip", password, nullptr));
         // Every entry decrypts (or not), matches its source file and carries the fixed time.
-        CommandResult r = Python(dir, "import os, zipfile\n"
-                                      "root = '" + dir.Path().string() + "'\n"
-                                      "pwd = b'" + password + "' or None\n"
-                                      "with zipfile.ZipFile(os.path.join(root, 'ours.zip')) as z:\n"
-                                      "    files = 0\n"
-                                      "    for i in z.infolist():\n"
-                                      "        assert i.date_time == (2017, 12, 1, 0, 0, 0), i\n"
-                                      "        assert bool(i.flag_bits & 1) == (pwd is not None) or i.is_dir(), i\n"
-                                      "        if i.is_dir(): continue\n"
-                                      "        source = os.path.join(root, i.filename.lstrip('/'))\n"
-                                      "        assert z.read(i, pwd) == open(source, 'rb').read(), i\n"
-                                      "        files += 1\n"
-                                      "    assert files == 6, files\n"
-                                      "    if pwd:\n"
-                                      "        try: z.read('/top.txt')\n"
-                                      "        except RuntimeError: pass\n"
-                                      "        else: raise SystemExit('read without password')\n"
-                                      "print('ok')\n");
+        CommandResult r =
+            Python(dir, "import os, zipfile\n"
+                        "root = '" +
+                            dir.Path().string() +
+                            "'\n"
+                            "pwd = b'" +
+                            password +
+                            "' or None\n"
+                            "with zipfile.ZipFile(os.path.join(root, 'ours.zip')) as z:\n"
+                            "    files = 0\n"
+                            "    for i in z.infolist():\n"
+                            "        assert i.date_time == (2017, 12, 1, 0, 0, 0), i\n"
+                            "        assert bool(i.flag_bits & 1) == (pwd is not None) or i.is_dir(), i\n"
+                            "        if i.is_dir(): continue\n"
+                            "        source = os.path.join(root, i.filename.lstrip('/'))\n"
+                            "        assert z.read(i, pwd) == open(source, 'rb').read(), i\n"
+                            "        files += 1\n"
+                            "    assert files == 6, files\n"
+                            "    if pwd:\n"
+                            "        try: z.read('/top.txt')\n"
+                            "        except RuntimeError: pass\n"
+                            "        else: raise SystemExit('read without password')\n"
+                            "print('ok')\n");
         EXPECT_EQ(r.status, 0) << r.output;
     }
 }
@@ -87,14 +92,17 @@ TEST_F(InteropFixture, InfoZipArchivesUnpackByteForByte)
 TEST_F(InteropFixture, PythonArchivesWithoutFolderEntriesUnpackByteForByte)
 {
     // Python lists no folders: every parent has to be made on the way.
-    CommandResult made = Python(dir, "import os, zipfile\n"
-                                     "root = '" + dir.Path().string() + "'\n"
-                                     "with zipfile.ZipFile(os.path.join(root, 'py.zip'), 'w') as z:\n"
-                                     "    for folder, _, names in os.walk(os.path.join(root, 'T')):\n"
-                                     "        for n in sorted(names):\n"
-                                     "            path = os.path.join(folder, n)\n"
-                                     "            method = zipfile.ZIP_STORED if n.endswith('.bin') else zipfile.ZIP_DEFLATED\n"
-                                     "            z.write(path, os.path.relpath(path, root), method)\n");
+    CommandResult made = Python(
+        dir, "import os, zipfile\n"
+             "root = '" +
+                 dir.Path().string() +
+                 "'\n"
+                 "with zipfile.ZipFile(os.path.join(root, 'py.zip'), 'w') as z:\n"
+                 "    for folder, _, names in os.walk(os.path.join(root, 'T')):\n"
+                 "        for n in sorted(names):\n"
+                 "            path = os.path.join(folder, n)\n"
+                 "            method = zipfile.ZIP_STORED if n.endswith('.bin') else zipfile.ZIP_DEFLATED\n"
+                 "            z.write(path, os.path.relpath(path, root), method)\n");
     ASSERT_EQ(made.status, 0) << made.output;
     std::vector<std::uint8_t> bytes = ReadBytes(dir / "py.zip");
     ASSERT_TRUE(ZipUtility::UnzipFile(&bytes, dir / "O", "", nullptr));

@@ -20,7 +20,8 @@ struct UnzipFixture : ::testing::Test {
     void MakeArchive(const std::string& body)
     {
         CommandResult r = Python(dir, "import zipfile\nfrom zipfile import ZipInfo\n"
-                                      "with zipfile.ZipFile('" + archive + "', 'w') as z:\n" + body);
+                                      "with zipfile.ZipFile('" +
+                                          archive + "', 'w') as z:\n" + body);
         ASSERT_EQ(r.status, 0) << r.output;
     }
     void ZipTree(const std::string& password)
@@ -40,7 +41,10 @@ struct OneWayStream : std::istream {
         pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(-1); }
         pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(-1); }
     };
-    OneWayStream(const std::string& bytes, bool& closed) : std::istream(&m_buffer), m_buffer(bytes), m_closed(closed) {}
+    OneWayStream(const std::string& bytes, bool& closed)
+        : std::istream(&m_buffer), m_buffer(bytes), m_closed(closed)
+    {
+    }
     ~OneWayStream() override { m_closed = true; }
     Buffer m_buffer;
     bool& m_closed;
@@ -54,8 +58,8 @@ TEST_F(UnzipFixture, CallbacksSeeEveryEntryAndPostOnlyForExtractedFiles)
     RecordingUnzip callback;
     callback.veto = {"F/a.txt"};
     ASSERT_TRUE(ZipUtility::UnzipFile(archive, out, "", &callback));
-    EXPECT_THAT(callback.events, ElementsAre("pre F/", "pre F/a.txt", "pre F/c.bin", "post F/c.bin", "pre F/S/",
-                                             "pre F/S/b.txt", "post F/S/b.txt"));
+    EXPECT_THAT(callback.events, ElementsAre("pre F/", "pre F/a.txt", "pre F/c.bin", "post F/c.bin",
+                                             "pre F/S/", "pre F/S/b.txt", "post F/S/b.txt"));
     EXPECT_THAT(callback.finished, ElementsAre(true));
     EXPECT_FALSE(fs::exists(dir / "O/F/a.txt"));
     EXPECT_EQ(ReadFile(dir / "O/F/c.bin"), RandomBytes(5000, 1));
@@ -72,13 +76,15 @@ TEST_F(UnzipFixture, PathBytesAndStreamFormsAgree)
 
     EXPECT_TRUE(ZipUtility::UnzipFile(archive, dir / "P", "pw", nullptr));
     EXPECT_TRUE(ZipUtility::UnzipFile(&bytes, dir / "B", "pw", nullptr));
-    EXPECT_TRUE(ZipUtility::UnzipFile(std::make_unique<std::ifstream>(archive, std::ios::binary), dir / "S", "pw",
-                                      nullptr));
-    EXPECT_TRUE(ZipUtility::UnzipFile(std::make_unique<OneWayStream>(text, closed), dir / "W", "pw", nullptr));
+    EXPECT_TRUE(ZipUtility::UnzipFile(std::make_unique<std::ifstream>(archive, std::ios::binary), dir / "S",
+                                      "pw", nullptr));
+    EXPECT_TRUE(
+        ZipUtility::UnzipFile(std::make_unique<OneWayStream>(text, closed), dir / "W", "pw", nullptr));
     EXPECT_TRUE(closed);
     auto expected = Tree(dir / "P");
     EXPECT_EQ(expected.size(), 3u);
-    for (const char* other : {"B", "S", "W"}) EXPECT_EQ(Tree(dir / other), expected) << other;
+    for (const char* other : {"B", "S", "W"})
+        EXPECT_EQ(Tree(dir / other), expected) << other;
 }
 
 TEST_F(UnzipFixture, InvalidArgumentsReportFalseOnceAndWriteNothing)
@@ -89,7 +95,8 @@ TEST_F(UnzipFixture, InvalidArgumentsReportFalseOnceAndWriteNothing)
     EXPECT_FALSE(ZipUtility::UnzipFile(archive, "", "", &callback));
     EXPECT_FALSE(ZipUtility::UnzipFile(std::string(), out, "", &callback));
     EXPECT_FALSE(ZipUtility::UnzipFile(&bytes, "", "", &callback));
-    EXPECT_FALSE(ZipUtility::UnzipFile(static_cast<const std::vector<std::uint8_t>*>(nullptr), out, "", &callback));
+    EXPECT_FALSE(
+        ZipUtility::UnzipFile(static_cast<const std::vector<std::uint8_t>*>(nullptr), out, "", &callback));
     EXPECT_FALSE(ZipUtility::UnzipFile(std::unique_ptr<std::istream>(), out, "", &callback));
     EXPECT_FALSE(ZipUtility::UnzipFile(dir / "missing.zip", out, "", &callback));
     EXPECT_THAT(callback.finished, ElementsAre(false, false, false, false, false, false));
@@ -149,16 +156,16 @@ TEST_F(UnzipFixture, EntriesThatWouldLeaveTheOutputFolderAreNotWrittenAndFailThe
         {"deep parent", "    z.writestr('a/b/../../../x.txt', 'evil')\n"},
         {"backslashes", "    z.writestr('..\\\\x.txt', 'evil')\n"},
         {"drive", "    z.writestr('C:\\\\x.txt', 'evil')\n"},
-        {"link out",
-         "    i = ZipInfo('link.txt'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
-         "    z.writestr(i, '../x.txt')\n"},
+        {"link out", "    i = ZipInfo('link.txt'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
+                     "    z.writestr(i, '../x.txt')\n"},
         {"absolute link",
          "    i = ZipInfo('link.txt'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
          "    z.writestr(i, '/etc/passwd')\n"},
     };
     for (const auto& [what, body] : cases) {
         SCOPED_TRACE(what);
-        MakeArchive(std::string("    z.writestr('first.txt', 'ok')\n") + body + "    z.writestr('last.txt', 'ok')\n");
+        MakeArchive(std::string("    z.writestr('first.txt', 'ok')\n") + body +
+                    "    z.writestr('last.txt', 'ok')\n");
         LogCapture log;
         RecordingUnzip callback;
         EXPECT_FALSE(ZipUtility::UnzipFile(archive, out, "", &callback));
@@ -226,10 +233,17 @@ TEST_F(UnzipFixture, SizesTheArchiveClaimsAreCheckedAgainstTheData)
         SCOPED_TRACE(claim);
         MakeArchive("    z.writestr('x.txt', 'a' * 1000, zipfile.ZIP_DEFLATED)\n"
                     "import struct\n"
-                    "b = bytearray(open('" + archive + "', 'rb').read())\n"
-                    "struct.pack_into('<I', b, 22, " + std::to_string(claim) + ")\n"
-                    "struct.pack_into('<I', b, b.find(b'PK\\x01\\x02') + 24, " + std::to_string(claim) + ")\n"
-                    "open('" + archive + "', 'wb').write(b)\n");
+                    "b = bytearray(open('" +
+                    archive +
+                    "', 'rb').read())\n"
+                    "struct.pack_into('<I', b, 22, " +
+                    std::to_string(claim) +
+                    ")\n"
+                    "struct.pack_into('<I', b, b.find(b'PK\\x01\\x02') + 24, " +
+                    std::to_string(claim) +
+                    ")\n"
+                    "open('" +
+                    archive + "', 'wb').write(b)\n");
         std::vector<std::uint8_t> bytes = ReadBytes(archive);
         RecordingUnzip callback;
         EXPECT_THROW(ZipUtility::UnzipFile(&bytes, out, "", &callback), ZipError);

@@ -12,11 +12,14 @@ namespace {
 // Python's view of an archive: one line per entry, "name date method encrypted".
 std::vector<std::string> ListArchive(const TempDir& dir, const std::string& zipPath)
 {
-    CommandResult r = Python(dir, "import zipfile\n"
-                                  "with zipfile.ZipFile('" + zipPath + "') as z:\n"
-                                  "    for i in z.infolist():\n"
-                                  "        print(i.filename, '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time,\n"
-                                  "              i.compress_type, i.flag_bits & 1)\n");
+    CommandResult r =
+        Python(dir, "import zipfile\n"
+                    "with zipfile.ZipFile('" +
+                        zipPath +
+                        "') as z:\n"
+                        "    for i in z.infolist():\n"
+                        "        print(i.filename, '%04d-%02d-%02d %02d:%02d:%02d' % i.date_time,\n"
+                        "              i.compress_type, i.flag_bits & 1)\n");
     EXPECT_EQ(r.status, 0) << r.output;
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -47,14 +50,14 @@ TEST_F(ZipFixture, FolderGivesFilesBeforeSubfoldersWithFixedTimeAndDeflateAndLea
     std::vector<std::string> list{dir / "F", dir / "top.txt"};
     ASSERT_TRUE(ZipUtility::Zip(&list, out, "", &callback));
 
-    EXPECT_THAT(ListArchive(dir, out), ElementsAre("F/ 2017-12-01 00:00:00 0 0", "F/a.txt 2017-12-01 00:00:00 8 0",
-                                                   "F/S/ 2017-12-01 00:00:00 0 0",
-                                                   "F/S/b.txt 2017-12-01 00:00:00 8 0",
-                                                   "/top.txt 2017-12-01 00:00:00 8 0"));
+    EXPECT_THAT(ListArchive(dir, out),
+                ElementsAre("F/ 2017-12-01 00:00:00 0 0", "F/a.txt 2017-12-01 00:00:00 8 0",
+                            "F/S/ 2017-12-01 00:00:00 0 0", "F/S/b.txt 2017-12-01 00:00:00 8 0",
+                            "/top.txt 2017-12-01 00:00:00 8 0"));
     // A folder is reported after everything below it; OnFinished once, at the end.
-    EXPECT_THAT(callback.events, ElementsAre("pre F/", "pre F/a.txt", "post F/a.txt", "pre F/S/", "pre F/S/b.txt",
-                                             "post F/S/b.txt", "post F/S/", "post F/", "pre /top.txt",
-                                             "post /top.txt"));
+    EXPECT_THAT(callback.events,
+                ElementsAre("pre F/", "pre F/a.txt", "post F/a.txt", "pre F/S/", "pre F/S/b.txt",
+                            "post F/S/b.txt", "post F/S/", "post F/", "pre /top.txt", "post /top.txt"));
     EXPECT_THAT(callback.finished, ElementsAre(true));
     // Skipped files are still named in the log.
     EXPECT_TRUE(log.Has(LogType::Log, dir / "F/a.txt.meta"));
@@ -81,7 +84,8 @@ TEST_F(ZipFixture, VetoedFolderLeavesItAndEverythingBelowOut)
     callback.veto = {"F/S/"};
     std::vector<std::string> list{dir / "F"};
     ASSERT_TRUE(ZipUtility::Zip(&list, out, "", &callback));
-    EXPECT_THAT(ListArchive(dir, out), ElementsAre("F/ 2017-12-01 00:00:00 0 0", "F/a.txt 2017-12-01 00:00:00 8 0"));
+    EXPECT_THAT(ListArchive(dir, out),
+                ElementsAre("F/ 2017-12-01 00:00:00 0 0", "F/a.txt 2017-12-01 00:00:00 8 0"));
 
     callback.veto = {"F/"};
     ASSERT_TRUE(ZipUtility::Zip(&list, out, "", &callback));

@@ -24,11 +24,12 @@ using namespace tilehost::host;
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir()
     {
         std::random_device seed;
-        m_path = fs::temp_directory_path() / ("tilehost-zip-" + std::to_string(seed()) + std::to_string(seed()));
+        m_path =
+            fs::temp_directory_path() / ("tilehost-zip-" + std::to_string(seed()) + std::to_string(seed()));
         fs::create_directories(m_path);
     }
     ~TempDir()
@@ -41,7 +42,7 @@ public:
     const fs::path& Path() const { return m_path; }
     std::string operator/(const std::string& rel) const { return (m_path / rel).string(); }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -68,7 +69,8 @@ inline std::string RandomBytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xff);
+    for (auto& b : bytes)
+        b = static_cast<char>(random() & 0xff);
     return bytes;
 }
 
@@ -77,7 +79,8 @@ inline std::map<std::string, std::string> Tree(const fs::path& root)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
     return files;
 }
 
@@ -94,7 +97,8 @@ inline CommandResult RunCommand(const std::string& command)
     if (!pipe) return result;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, n);
     int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -138,7 +142,7 @@ struct RecordingUnzip : UnzipCallback {
 
 // Collects what is written to the engine log while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture()
     {
         auto& log = tilehost::engine::EngineLog::Instance();
@@ -157,7 +161,7 @@ public:
     }
     std::vector<tilehost::engine::LogEntry> entries;
 
-private:
+  private:
     tilehost::engine::EngineLog::ListenerId m_id;
 };
 
