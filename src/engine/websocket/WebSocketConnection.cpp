@@ -1,0 +1,347 @@
+#include "engine/websocket/WebSocketConnection.h"
+
+#include "engine/core/Error.h"
+#include "engine/websocket/BeastSession.h"
+#include "engine/websocket/WebSocketUrl.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <atomic>
+
+namespace tilehost::engine {
+
+using namespace websocket_detail;
+namespace ssl = asio::ssl;
+
+namespace {
+
+// What the connection object asks of its session, whatever the stream type; called on the I/O thread.
+class ClientSessionBase {
+  public:
+    virtual ~ClientSessionBase() = default;
+    virtual void Start() = 0;
+    virtual void Send(Outgoing item) = 0;
+    virtual void Close(std::uint16_t code, std::string reason) = 0;
+};
+
+} // namespace
+
+struct WebSocketConnection::Impl {
+    Impl(std::string urlText, WebSocketSettings settingsIn)
+        : url(std::move(urlText)), parsed(WebSocketUrl::Parse(url)), settings(std::move(settingsIn))
+    {
+    }
+
+    std::string url;
+    WebSocketUrl parsed;
+    WebSocketSettings settings;
+    std::unique_ptr<ssl::context> tls; // outlives the I/O objects below
+    IoThread io;
+    HandlerSlot<IWebSocketHandler> handler;
+    std::shared_ptr<ClientSessionBase> session; // set once by the constructor
+    std::atomic<bool> open{false};
+    std::atomic<bool> opening{false};
+    std::atomic<bool> closeAsked{false};
+    mutable std::mutex responseMutex;
+    std::optional<WebSocketHttpStatus> response;
+};
+
+namespace {
+
+template <class Stream> class ClientSession final : public StreamSession<Stream>, public ClientSessionBase {
+  public:
+    template <class... StreamArgs>
+    ClientSession(WebSocketConnection::Impl& owner, StreamArgs&&... streamArgs)
+        : StreamSession<Stream>(owner.io.Context(), std::forward<StreamArgs>(streamArgs)...), m_owner(owner),
+          m_resolver(owner.io.Context()), m_deadline(owner.io.Context()), m_pingTimer(owner.io.Context())
+    {
+    }
+
+    void Start() override
+    {
+        if (this->Ended()) return;
+        m_deadline.expires_after(m_owner.settings.handshakeTimeout);
+        m_deadline.async_wait([self = Self()](beast::error_code ec) {
+            if (!ec) self->OnDeadline();
+        });
+        const auto& url = m_owner.parsed;
+        m_resolver.async_resolve(url.host, std::to_string(url.port),
+                                 [self = Self()](beast::error_code ec, tcp::resolver::results_type results) {
+                                     self->OnResolved(ec, std::move(results));
+                                 });
+    }
+
+    void Send(Outgoing item) override { this->Enqueue(std::move(item)); }
+
+    void Close(std::uint16_t code, std::string reason) override
+    {
+        if (this->Ended()) return;
+        if (m_upgraded) {
+            m_owner.open = false;
+            this->Enqueue(Outgoing{Outgoing::Kind::Close, std::move(reason), {}, code});
+            return;
+        }
+        // Not open yet: abandon the attempt; the handlers still pending see the end and stay quiet.
+        this->End();
+        Finish();
+        m_owner.handler.Emit(
+            [&](IWebSocketHandler& h) { h.OnClose(code, FitCloseReason(std::move(reason))); });
+    }
+
+  private:
+    std::shared_ptr<ClientSession> Self()
+    {
+        return std::static_pointer_cast<ClientSession>(this->shared_from_this());
+    }
+
+    // False when the open has ended, timed out or failed; reports the latter two.
+    bool Proceed(const beast::error_code& ec, const char* stage)
+    {
+        if (this->Ended()) return false;
+        if (m_timedOut) {
+            Fail("WebSocket open of " + m_owner.url + " timed out after " +
+                 std::to_string(m_owner.settings.handshakeTimeout.count()) + " ms");
+            return false;
+        }
+        if (ec) {
+            Failed(stage, ec);
+            return false;
+        }
+        return true;
+    }
+
+    void OnDeadline()
+    {
+        if (this->Ended() || m_upgraded) return;
+        m_timedOut = true;
+        m_resolver.cancel();
+        this->Abort();
+    }
+
+    void OnResolved(const beast::error_code& ec, tcp::resolver::results_type results)
+    {
+        if (!Proceed(ec, "resolving the host")) return;
+        beast::get_lowest_layer(this->m_ws)
+            .async_connect(results, [self = Self()](beast::error_code e, const tcp::endpoint&) {
+                self->OnConnected(e);
+            });
+    }
+
+    void OnConnected(const beast::error_code& ec)
+    {
+        if (!Proceed(ec, "connecting")) return;
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            SSL* ssl = this->m_ws.next_layer().native_handle();
+            const auto& url = m_owner.parsed;
+            // The host name (or address) is part of the certificate check, not just the chain.
+            const bool named = !url.HostIsAddress();
+            if (named && !SSL_set_tlsext_host_name(ssl, url.host.c_str())) {
+                Fail("WebSocket connection to " + m_owner.url + " failed: cannot set the TLS server name");
+                return;
+            }
+            const int checked = named ? SSL_set1_host(ssl, url.host.c_str())
+                                      : X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str());
+            if (checked != 1) {
+                Fail("WebSocket connection to " + m_owner.url +
+                     " failed: cannot check the host's certificate");
+                return;
+            }
+            this->m_ws.next_layer().async_handshake(
+                ssl::stream_base::client, [self = Self()](beast::error_code e) { self->OnTlsDone(e); });
+        } else {
+            Upgrade();
+        }
+    }
+
+    void OnTlsDone(const beast::error_code& ec)
+    {
+        if (!Proceed(ec, "doing the TLS handshake")) return;
+        Upgrade();
+    }
+
+    void Upgrade()
+    {
+        // Our own deadline bounds the upgrade; the stream's timer only guards the close.
+        this->m_ws.set_option(websocket::stream_base::timeout{websocket::stream_base::none(),
+                                                              websocket::stream_base::none(), false});
+        this->m_ws.set_option(websocket::stream_base::decorator(
+            [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "tilehost"); }));
+        const auto& url = m_owner.parsed;
+        this->m_ws.async_handshake(m_response, url.hostField, url.target,
+                                   [self = Self()](beast::error_code e) { self->OnUpgraded(e); });
+    }
+
+    void OnUpgraded(const beast::error_code& ec)
+    {
+        if (ec && !this->Ended() && !m_timedOut && m_response.result_int() != 0) {
+            std::lock_guard lock(m_owner.responseMutex);
+            m_owner.response = WebSocketHttpStatus{static_cast<int>(m_response.result_int()),
+                                                   std::string(m_response.reason())};
+        }
+        if (ec == websocket::error::upgrade_declined && !this->Ended() && !m_timedOut) {
+            // The status says it all; no message, so that callers show the server's answer.
+            FailWith(WebSocketErrorInfo{{}, m_owner.response});
+            return;
+        }
+        if (!Proceed(ec, "upgrading")) return;
+        m_upgraded = true;
+        m_deadline.cancel();
+        this->m_ws.set_option(websocket::stream_base::timeout{m_owner.settings.handshakeTimeout,
+                                                              websocket::stream_base::none(), false});
+        m_owner.open = true;
+        m_owner.handler.Emit([](IWebSocketHandler& h) { h.OnOpen(); });
+        this->Opened(m_owner.settings.maxMessageSize);
+        SchedulePing();
+    }
+
+    void SchedulePing()
+    {
+        if (m_owner.settings.pingInterval.count() <= 0 || this->Ended()) return;
+        m_pingTimer.expires_after(m_owner.settings.pingInterval);
+        m_pingTimer.async_wait([self = Self()](beast::error_code ec) {
+            if (ec || self->Ended()) return;
+            self->Enqueue(Outgoing{Outgoing::Kind::Ping, {}, {}, 0});
+            self->SchedulePing();
+        });
+    }
+
+    void Received(bool text, std::string payload) override
+    {
+        if (text) {
+            m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnText(std::move(payload)); });
+        } else {
+            std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
+            m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnBinary(std::move(bytes)); });
+        }
+    }
+
+    void ClosedByHandshake(std::uint16_t code, std::string reason) override
+    {
+        if (!this->End()) return;
+        Finish();
+        m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnClose(code, std::move(reason)); });
+    }
+
+    void Failed(const char* stage, const beast::error_code& ec) override
+    {
+        std::string message =
+            "WebSocket connection to " + m_owner.url + " failed while " + stage + ": " + ec.message();
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            const long verify = SSL_get_verify_result(this->m_ws.next_layer().native_handle());
+            if (verify != X509_V_OK)
+                message += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+        }
+        Fail(std::move(message));
+    }
+
+    void Fail(std::string message) { FailWith(WebSocketErrorInfo{std::move(message), {}}); }
+
+    void FailWith(const WebSocketErrorInfo& info)
+    {
+        if (!this->End()) return;
+        Finish();
+        m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnError(info); });
+    }
+
+    void Finish()
+    {
+        m_owner.open = false;
+        m_deadline.cancel();
+        m_pingTimer.cancel();
+        m_resolver.cancel();
+        this->Abort();
+    }
+
+    WebSocketConnection::Impl& m_owner;
+    tcp::resolver m_resolver;
+    asio::steady_timer m_deadline;
+    asio::steady_timer m_pingTimer;
+    websocket::response_type m_response;
+    bool m_timedOut = false;
+    bool m_upgraded = false;
+};
+
+} // namespace
+
+WebSocketConnection::WebSocketConnection(std::string url, WebSocketSettings settings)
+    : m_impl(std::make_unique<Impl>(std::move(url), std::move(settings)))
+{
+    auto& impl = *m_impl;
+    if (!impl.parsed.secure) {
+        impl.session = std::make_shared<ClientSession<PlainStream>>(impl);
+        return;
+    }
+    impl.tls = std::make_unique<ssl::context>(ssl::context::tls_client);
+    beast::error_code ec;
+    impl.tls->set_default_verify_paths(ec);
+    if (!impl.settings.caFile.empty()) {
+        impl.tls->load_verify_file(impl.settings.caFile, ec);
+        if (ec) throw Error("Cannot load the CA file \"" + impl.settings.caFile + "\": " + ec.message());
+    }
+    impl.tls->set_verify_mode(ssl::verify_peer);
+    impl.session = std::make_shared<ClientSession<TlsStream>>(impl, *impl.tls);
+}
+
+WebSocketConnection::~WebSocketConnection()
+{
+    m_impl->handler.Clear();
+    m_impl->io.StopAndJoin();
+    m_impl->session.reset();
+}
+
+void WebSocketConnection::SetHandler(std::shared_ptr<IWebSocketHandler> handler)
+{
+    m_impl->handler.Set(std::move(handler));
+}
+
+void WebSocketConnection::Open()
+{
+    if (m_impl->opening.exchange(true)) return;
+    asio::post(m_impl->io.Context(), [session = m_impl->session] { session->Start(); });
+    m_impl->io.Start();
+}
+
+bool WebSocketConnection::IsOpen() const
+{
+    return m_impl->open && !m_impl->closeAsked;
+}
+
+void WebSocketConnection::SendText(std::string text)
+{
+    asio::post(m_impl->io.Context(), [session = m_impl->session, text = std::move(text)]() mutable {
+        session->Send(Outgoing{Outgoing::Kind::Text, std::move(text), {}, 0});
+    });
+}
+
+void WebSocketConnection::SendBinary(std::vector<std::uint8_t> data)
+{
+    asio::post(m_impl->io.Context(), [session = m_impl->session, data = std::move(data)]() mutable {
+        session->Send(Outgoing{Outgoing::Kind::Binary, {}, std::move(data), 0});
+    });
+}
+
+void WebSocketConnection::Close(std::uint16_t code, std::string reason)
+{
+    m_impl->closeAsked = true;
+    asio::post(m_impl->io.Context(), [session = m_impl->session, code, reason = std::move(reason)]() mutable {
+        session->Close(code, std::move(reason));
+    });
+}
+
+std::optional<WebSocketHttpStatus> WebSocketConnection::UpgradeResponse() const
+{
+    std::lock_guard lock(m_impl->responseMutex);
+    return m_impl->response;
+}
+
+const std::string& WebSocketConnection::Url() const
+{
+    return m_impl->url;
+}
+
+} // namespace tilehost::engine

@@ -1,0 +1,62 @@
+#pragma once
+// Settings and event shapes shared by the WebSocket client connection and the WebSocket server.
+// Nothing here depends on the network library behind them.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilehost::engine {
+
+// Close codes that callers commonly pass or meet.
+namespace WebSocketCloseCode {
+inline constexpr std::uint16_t Normal = 1000;
+inline constexpr std::uint16_t GoingAway = 1001;
+inline constexpr std::uint16_t Abnormal = 1006; // never on the wire: the connection just dropped
+} // namespace WebSocketCloseCode
+
+// Status line of the HTTP response to the upgrade request.
+struct WebSocketHttpStatus {
+    int code = 0;
+    std::string reason; // the status line's text, e.g. "Not Found"
+};
+
+// Why a connection failed. `message` is empty when the only fact is that the server refused the
+// upgrade; `response` is set whenever the server answered the upgrade request with anything
+// other than a switch of protocols.
+struct WebSocketErrorInfo {
+    std::string message;
+    std::optional<WebSocketHttpStatus> response;
+};
+
+// Receives one client connection's events, on the connection's own I/O thread. Implementations
+// only hand the facts on (queue them under a lock); they must not block for long.
+// After open, exactly one of OnClose or OnError ends the connection; a failed open ends with
+// OnError (or OnClose when Close() was asked for first). Nothing follows the ending event.
+class IWebSocketHandler {
+  public:
+    virtual ~IWebSocketHandler() = default;
+    virtual void OnOpen() = 0;
+    virtual void OnText(std::string text) = 0;
+    virtual void OnBinary(std::vector<std::uint8_t> data) = 0;
+    // The peer's close frame (code and reason), or the code and reason given to Close() when the
+    // connection ended before the peer answered with one.
+    virtual void OnClose(std::uint16_t code, std::string reason) = 0;
+    virtual void OnError(const WebSocketErrorInfo& error) = 0;
+};
+
+struct WebSocketSettings {
+    // Bounds each handshake: resolve + connect + TLS + upgrade together, and the closing one.
+    std::chrono::milliseconds handshakeTimeout{10000};
+    // A ping frame is sent this often while the connection is open; zero sends none.
+    std::chrono::milliseconds pingInterval{1000};
+    // Extra trusted certificates (PEM) for wss, on top of the system store; for tests and
+    // private servers.
+    std::string caFile;
+    // Larger incoming messages end the connection with an error.
+    std::size_t maxMessageSize = 16 * 1024 * 1024;
+};
+
+} // namespace tilehost::engine
