@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tilehost::host {
 namespace {
 
@@ -159,6 +163,30 @@ char32_t DecodeCodePoint(std::string_view text, std::size_t& pos, bool& valid)
     return cp;
 }
 
+// Length of the leading run of ASCII, in steps of 64 bytes: texts are mostly ASCII, and decrypted
+// text and loaded scripts run through here whole.
+std::size_t AsciiPrefix(std::string_view text)
+{
+    const char* p = text.data();
+    std::size_t pos = 0;
+    for (; pos + 64 <= text.size(); pos += 64) {
+#if defined(__SSE2__)
+        const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(pos), load(pos + 16)),
+                                         _mm_or_si128(load(pos + 32), load(pos + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+#else
+        std::uint64_t words[8];
+        std::memcpy(words, p + pos, sizeof words);
+        std::uint64_t any = 0;
+        for (const std::uint64_t w : words)
+            any |= w;
+        if (any & 0x8080808080808080ull) break;
+#endif
+    }
+    return pos;
+}
+
 [[noreturn]] void ThrowBadUri(std::string_view url, std::string_view why)
 {
     throw Error("Common.GetPathAndQueryFromURL: '" + std::string(url) + "' is not an absolute URI (" +
@@ -208,9 +236,8 @@ void ParseAuthority(std::string_view url, std::string_view authority, Common::Ur
 
 Bytes Common::GetBytesUTF8(std::string_view str)
 {
-    if (IsValidUTF8(str)) return Bytes(str.begin(), str.end());
-    const std::string valid = ToValidUTF8(str);
-    return Bytes(valid.begin(), valid.end());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(str.data());
+    return Bytes(bytes, bytes + str.size());
 }
 
 std::string Common::RemoveBOMRetString(ByteView buffer)
@@ -353,13 +380,7 @@ bool Common::IsValidUTF8(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // Runs of ASCII go eight bytes at a time.
-        std::uint64_t word;
-        while (pos + 8 <= text.size()) {
-            std::memcpy(&word, text.data() + pos, 8);
-            if (word & 0x8080808080808080ull) break;
-            pos += 8;
-        }
+        pos += AsciiPrefix(text.substr(pos));
         if (pos >= text.size()) break;
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;

@@ -31,7 +31,8 @@ public:
 
     static constexpr std::uint8_t BOM[3] = {0xEF, 0xBB, 0xBF};
 
-    // The UTF-8 bytes of the text; ill-formed sequences become U+FFFD, so the result is well-formed.
+    // The UTF-8 bytes of the text. Host strings hold UTF-8 already, so these are its bytes as they
+    // stand; text only gets repaired where bytes become text (RemoveBOMRetString, ToValidUTF8).
     static Bytes GetBytesUTF8(std::string_view str);
     // The text of UTF-8 bytes without a leading byte-order mark (only when more follows it).
     static std::string RemoveBOMRetString(ByteView buffer);

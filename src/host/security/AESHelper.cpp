@@ -84,9 +84,6 @@ Bytes AESHelper::AESEncrypt(std::string_view plainStr)
 {
     static constexpr const char* kOperation = "AESHelper.AESEncrypt";
     EVP_CIPHER_CTX* ctx = Prepare(kOperation, true);
-    std::string repaired;
-    if (!Common::IsValidUTF8(plainStr)) plainStr = repaired = Common::ToValidUTF8(plainStr);
-
     Bytes out(plainStr.size() / kBlock * kBlock + kBlock);
     const std::size_t n = Run(ctx, reinterpret_cast<const std::uint8_t*>(plainStr.data()), plainStr.size(),
                               out.data(), kOperation, true);

@@ -94,13 +94,19 @@ TEST(CommonTest, RemoveBOMRetStringDecodesLeniently)
         EXPECT_EQ(Common::RemoveBOMRetString(B(in)), out) << in;
 }
 
-TEST(CommonTest, GetBytesUTF8KeepsValidTextAndRepairsTheRest)
+TEST(CommonTest, ToValidUTF8FindsBadBytesAnywhereInLongText)
 {
-    EXPECT_EQ(Common::GetBytesUTF8("h\xC3\xA9"), (Bytes{'h', 0xC3, 0xA9}));
-    // The bad byte sits past the eight-byte ASCII stride.
-    EXPECT_EQ(S(Common::GetBytesUTF8("0123456789abcdef\xC3")), "0123456789abcdef\xEF\xBF\xBD");
-    EXPECT_FALSE(Common::IsValidUTF8("0123456789abcdef\x80"));
-    EXPECT_TRUE(Common::IsValidUTF8("0123456789abcdef\xEF\xBF\xBD"));
+    // Every position of a 200-byte ASCII text, across and between the 64-byte fast steps.
+    for (std::size_t at = 0; at < 200; ++at) {
+        std::string text(200, 'a');
+        text[at] = '\x80';
+        EXPECT_FALSE(Common::IsValidUTF8(text)) << at;
+        std::string repaired(200, 'a');
+        repaired.replace(at, 1, "\xEF\xBF\xBD");
+        EXPECT_EQ(Common::ToValidUTF8(text), repaired) << at;
+        text.replace(at, 1, "\xE4\xB8\x96");
+        EXPECT_TRUE(Common::IsValidUTF8(text)) << at;
+    }
 }
 
 TEST(CommonTest, GetPathAndQueryFromURLParsesAbsoluteURIs)
