@@ -1,6 +1,7 @@
 #include "host/net/socket/JsonText.h"
 
 #include "engine/core/Error.h"
+#include "host/net/socket/codec/Utf8.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
@@ -50,8 +51,11 @@ std::string JsonText::Write(const rapidjson::Value& value)
     return {text.GetString(), text.GetSize()};
 }
 
-rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_view what)
+rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_view whatText, std::string_view name)
 {
+    auto what = [&] { return std::string(whatText) + (name.empty() ? "" : "'" + std::string(name) + "'"); };
+    // Checked as a whole, faster than the parser's per-string check: JSON outside strings is ASCII.
+    if (!IsValidUtf8(text)) throw Error(what() + " is not valid UTF-8");
     rapidjson::Document doc;
     rapidjson::ParseResult result;
     bool tooDeep = false;
@@ -60,7 +64,7 @@ rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_vie
         DepthLimitedHandler handler{target};
         rapidjson::MemoryStream stream(text.data(), text.size());
         rapidjson::Reader reader;
-        result = reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseStopWhenDoneFlag>(
+        result = reader.Parse<rapidjson::kParseStopWhenDoneFlag>(
             stream, handler);
         tooDeep = handler.tooDeep;
         end = stream.Tell();
@@ -68,16 +72,16 @@ rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_vie
     };
     doc.Populate(generate);
     if (tooDeep)
-        throw Error(std::string(what) + " nests deeper than " + std::to_string(kMaxNesting) + " levels");
+        throw Error(what() + " nests deeper than " + std::to_string(kMaxNesting) + " levels");
     if (result.IsError())
-        throw Error(std::string(what) + " is not valid JSON: " + rapidjson::GetParseError_En(result.Code()) +
+        throw Error(what() + " is not valid JSON: " + rapidjson::GetParseError_En(result.Code()) +
                     " at offset " + std::to_string(result.Offset()));
     // Only whitespace may follow the value.
     for (std::size_t i = end; i < text.size(); ++i)
         if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
-            throw Error(std::string(what) + " is not valid JSON: text after the value at offset " +
+            throw Error(what() + " is not valid JSON: text after the value at offset " +
                         std::to_string(i));
-    if (!doc.IsObject()) throw Error(std::string(what) + " is not a JSON object");
+    if (!doc.IsObject()) throw Error(what() + " is not a JSON object");
     return doc;
 }
 

@@ -16,11 +16,13 @@ public:
 
     // Compact text; a value that JSON cannot express (NaN, infinity) raises an error.
     static std::string Write(const rapidjson::Value& value);
-    // Parses `text`, which must be one JSON object; errors begin with `what`.
-    static rapidjson::Document ParseObject(std::string_view text, std::string_view what);
-    static rapidjson::Document ParseObject(ByteView text, std::string_view what)
+    // Parses `text`, which must be one JSON object; errors begin with `what`, followed by
+    // `name` in quotes when given (built only on failure).
+    static rapidjson::Document ParseObject(std::string_view text, std::string_view what,
+                                           std::string_view name = {});
+    static rapidjson::Document ParseObject(ByteView text, std::string_view what, std::string_view name = {})
     {
-        return ParseObject(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), what);
+        return ParseObject(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), what, name);
     }
 };
 

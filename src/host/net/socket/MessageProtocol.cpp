@@ -144,7 +144,7 @@ std::optional<Message> MessageProtocol::decode(ByteView bytes)
 rapidjson::Document MessageProtocol::DecodeBody(std::string_view route, ByteView body)
 {
     if (std::optional<rapidjson::Document> decoded = protobuf.decode(route, body)) return std::move(*decoded);
-    return JsonText::ParseObject(body, "MessageProtocol.decode: the body of " + Quoted(route));
+    return JsonText::ParseObject(body, "MessageProtocol.decode: the body of ", route);
 }
 
 } // namespace tilehost::host

@@ -172,7 +172,7 @@ TEST_F(Framing, MalformedMessagesRaiseClearErrors)
         {Concat(Hex("06 03 61 2E 62"), "[1]"), "body of 'a.b' is not a JSON object"},
         {Concat(Hex("06 03 61 2E 62"), "{\"a\":"), "body of 'a.b' is not valid JSON"},
         {Concat(Hex("06 03 61 2E 62"), "{} x"), "text after the value"},
-        {Concat(Hex("06 03 61 2E 62"), "{\"s\":\"\xC3\x28\"}"), "not valid JSON"},
+        {Concat(Hex("06 03 61 2E 62"), "{\"s\":\"\xC3\x28\"}"), "not valid UTF-8"},
         {Hex("06 03 61 2E 62"), "body of 'a.b' is not valid JSON"},
         {Concat(Hex("04 05"), "nope"), "body of 'a.b'"},
         {Hex("04 06 42 01"), "Protobuf.decode 'p.push'"},

@@ -5,7 +5,7 @@
 #include "host/net/socket/codec/ProtoTable.h"
 #include "host/net/socket/codec/Utf8.h"
 
-#include <charconv>
+#include <array>
 #include <string>
 
 namespace tilehost::host {
@@ -15,6 +15,24 @@ namespace {
 using rapidjson::Value;
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Member index in the message being decoded, by field index (-1: not yet there), for repeated
+// fields and duplicates. Indices, not addresses: adding members may move the member array.
+class FieldSlots {
+public:
+    explicit FieldSlots(std::size_t n)
+    {
+        if (n > m_inline.size()) m_heap.resize(n);
+        m_slots = n > m_inline.size() ? m_heap.data() : m_inline.data();
+        std::fill(m_slots, m_slots + n, -1);
+    }
+    int& operator[](int i) { return m_slots[i]; }
+
+private:
+    std::array<int, 32> m_inline;
+    std::vector<int> m_heap;
+    int* m_slots;
+};
 
 } // namespace
 
@@ -30,14 +48,17 @@ MsgDecoder::MsgDecoder(const rapidjson::Value& table)
 
 std::optional<rapidjson::Document> MsgDecoder::decode(std::string_view route, ByteView data)
 {
-    const Value* proto = ProtoTable::Find(protos, route);
+    const CompiledProto* proto = nullptr;
+    try {
+        proto = m_cache.ForRoute(route);
+    } catch (const Error& e) {
+        throw Error("Protobuf.decode " + Quoted(route) + ": " + e.what());
+    }
     if (!proto) return std::nullopt;
-    rapidjson::Document msg;
-    msg.SetObject();
+    rapidjson::Document msg(rapidjson::kObjectType);
     offset = 0;
     buffer = data;
     try {
-        if (!proto->IsObject()) throw Error("proto is not a JSON object");
         decodeMsg(msg, *proto, buffer.size(), 0, msg.GetAllocator());
     } catch (const Error& e) {
         const std::size_t at = offset;
@@ -50,6 +71,8 @@ std::optional<rapidjson::Document> MsgDecoder::decode(std::string_view route, By
 
 std::uint32_t MsgDecoder::ReadVarint(std::size_t end)
 {
+    // The common one-byte case without the general decoder.
+    if (offset < end && buffer[offset] < 0x80) return buffer[offset++];
     std::size_t length = 0;
     const std::uint32_t value = Decoder::decodeUInt32(offset, buffer.first(end), length);
     offset += length;
@@ -58,55 +81,49 @@ std::uint32_t MsgDecoder::ReadVarint(std::size_t end)
 
 const std::uint8_t* MsgDecoder::Take(std::size_t count, std::size_t end)
 {
-    if (count > end - offset) throw Error(std::to_string(count) + " bytes needed, " +
-                                          std::to_string(end - offset) + " left in the message");
+    if (count > end - offset)
+        throw Error(std::to_string(count) + " bytes needed, " + std::to_string(end - offset) +
+                    " left in the message");
     const std::uint8_t* at = buffer.data() + offset;
     offset += count;
     return at;
 }
 
-void MsgDecoder::decodeMsg(Value& msg, const Value& proto, std::size_t end, int depth, Allocator& alloc)
+void MsgDecoder::decodeMsg(Value& msg, const CompiledProto& proto, std::size_t end, int depth, Allocator& alloc)
 {
     if (depth > ProtoTable::kMaxNesting) throw Error("messages nested deeper than the limit");
-    const Value* tags = ProtoTable::Find(proto, "__tags");
+    FieldSlots slots(proto.Fields().size());
     while (offset < end) {
-        if (!tags || !tags->IsObject()) throw Error("proto has no __tags");
-        const std::uint32_t tag = ReadVarint(end) >> 3;
-        char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, tag).ptr;
-        const std::string_view name = ProtoTable::Text(*tags, std::string_view(digits, written - digits));
-        if (name.empty()) throw Error("field tag " + std::to_string(tag) + " is not in __tags");
-        const Value* field = ProtoTable::Find(proto, name);
-        if (!field) throw Error("field " + Quoted(name) + " is not in the proto");
-        const std::string_view option = ProtoTable::Text(*field, "option");
-        const std::string_view type = ProtoTable::Text(*field, "type");
-        if (type.empty()) throw Error("field " + Quoted(name) + " has no type");
-        const ValueKind kind = Util::kindOf(type);
-        const auto nameLength = static_cast<rapidjson::SizeType>(name.size());
-        // Looked up through a const view: rapidjson's mutable iterators compare ambiguously in C++20.
-        auto* existing = const_cast<Value*>(ProtoTable::Find(msg, name));
-        if (option == "required" || option == "optional") {
-            if (existing) throw Error("field " + Quoted(name) + " occurs twice");
-            Value value = decodeProp(kind, type, proto, end, depth, alloc);
-            msg.AddMember(Value(name.data(), nameLength, alloc), value, alloc);
-        } else if (option == "repeated") {
-            if (!existing) {
-                msg.AddMember(Value(name.data(), nameLength, alloc), Value(rapidjson::kArrayType), alloc);
-                existing = &(msg.MemberEnd() - 1)->value;
-            } else if (!existing->IsArray()) {
-                throw Error("field " + Quoted(name) + " is both repeated and not");
+        const std::uint32_t tag = ReadVarint(end) >> 3; // the wire type bits are not needed
+        const char* error = nullptr;
+        std::string_view name;
+        const int index = proto.FieldForTag(tag, error, name);
+        if (index < 0) {
+            if (name.empty()) throw Error("field tag " + std::to_string(tag) + " " + error);
+            throw Error("field " + Quoted(name) + " " + error);
+        }
+        const CompiledField& field = proto.Fields()[index];
+        int& slot = slots[index];
+        const auto nameLength = static_cast<rapidjson::SizeType>(field.name.size());
+        if (field.option == FieldOption::Repeated) {
+            if (slot < 0) {
+                msg.AddMember(Value(field.name.data(), nameLength, alloc), Value(rapidjson::kArrayType), alloc);
+                slot = static_cast<int>(msg.MemberCount()) - 1;
             }
-            decodeArray(*existing, kind, type, proto, end, depth, alloc);
+            decodeArray((msg.MemberBegin() + slot)->value, proto, index, end, depth, alloc);
         } else {
-            throw Error("field " + Quoted(name) + " has no known option");
+            if (slot >= 0) throw Error("field " + Quoted(field.name) + " occurs twice");
+            Value value = decodeProp(proto, index, end, depth, alloc);
+            msg.AddMember(Value(field.name.data(), nameLength, alloc), value, alloc);
+            slot = static_cast<int>(msg.MemberCount()) - 1;
         }
     }
 }
 
-Value MsgDecoder::decodeProp(ValueKind kind, std::string_view type, const Value& proto, std::size_t end,
-                             int depth, Allocator& alloc)
+Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t end, int depth, Allocator& alloc)
 {
-    switch (kind) {
+    const CompiledField& field = proto.Fields()[index];
+    switch (field.kind) {
     case ValueKind::UInt32: return Value(ReadVarint(end));
     case ValueKind::SInt32: return Value(Decoder::unzigzag(ReadVarint(end)));
     case ValueKind::Float: return Value(static_cast<double>(Decoder::readFloat(Take(4, end))));
@@ -118,8 +135,8 @@ Value MsgDecoder::decodeProp(ValueKind kind, std::string_view type, const Value&
         return Value(at, length, alloc);
     }
     case ValueKind::Message: {
-        const Value* nested = ProtoTable::Resolve(type, proto, protos);
-        if (!nested) throw Error("type " + Quoted(type) + " does not resolve");
+        const CompiledProto* nested = proto.Nested(index);
+        if (!nested) throw Error("type " + Quoted(field.type) + " does not resolve");
         const std::uint32_t length = ReadVarint(end);
         if (length > end - offset)
             throw Error("nested message of " + std::to_string(length) + " bytes runs past its parent");
@@ -127,20 +144,20 @@ Value MsgDecoder::decodeProp(ValueKind kind, std::string_view type, const Value&
         decodeMsg(msg, *nested, offset + length, depth + 1, alloc);
         return msg;
     }
-    default: throw Error("type " + Quoted(type) + " is not supported (no 64-bit decoding)");
+    default: throw Error("type " + Quoted(field.type) + " is not supported (no 64-bit decoding)");
     }
 }
 
-void MsgDecoder::decodeArray(Value& list, ValueKind kind, std::string_view type, const Value& proto,
-                             std::size_t end, int depth, Allocator& alloc)
+void MsgDecoder::decodeArray(Value& list, const CompiledProto& proto, int index, std::size_t end, int depth,
+                             Allocator& alloc)
 {
-    if (!Util::isSimpleKind(kind)) {
-        list.PushBack(decodeProp(kind, type, proto, end, depth, alloc), alloc);
+    if (!Util::isSimpleKind(proto.Fields()[index].kind)) {
+        list.PushBack(decodeProp(proto, index, end, depth, alloc), alloc);
         return;
     }
     // Each element takes at least one byte, so a count beyond the data fails within the data.
     for (std::uint32_t count = ReadVarint(end); count > 0; --count)
-        list.PushBack(decodeProp(kind, type, proto, end, depth, alloc), alloc);
+        list.PushBack(decodeProp(proto, index, end, depth, alloc), alloc);
 }
 
 } // namespace tilehost::host

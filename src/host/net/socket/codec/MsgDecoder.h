@@ -3,6 +3,7 @@
 // must be described by the proto: unknown tags and unresolved types reject the body, since their
 // values cannot be skipped without misreading the rest.
 #include "host/net/socket/codec/Bytes.h"
+#include "host/net/socket/codec/ProtoCache.h"
 #include "host/net/socket/codec/Util.h"
 
 #include <rapidjson/document.h>
@@ -15,8 +16,11 @@ namespace tilehost::host {
 
 class MsgDecoder {
 public:
-    // `protos` is copied; a null or absent table counts as an empty one.
+    // `protos` is copied; a null or absent table counts as an empty one. The copy is read-only
+    // from then on: compiled forms of its protos point into it.
     explicit MsgDecoder(const rapidjson::Value& protos);
+    MsgDecoder(const MsgDecoder&) = delete;
+    MsgDecoder& operator=(const MsgDecoder&) = delete;
 
     // The message object of `buffer`, or none when the route has no proto. Malformed data
     // raises an error naming the route, the offset and what was wrong.
@@ -29,14 +33,16 @@ public:
 
 private:
     using Allocator = rapidjson::Document::AllocatorType;
-    void decodeMsg(rapidjson::Value& msg, const rapidjson::Value& proto, std::size_t end, int depth,
+    void decodeMsg(rapidjson::Value& msg, const CompiledProto& proto, std::size_t end, int depth,
                    Allocator& alloc);
-    rapidjson::Value decodeProp(ValueKind kind, std::string_view type, const rapidjson::Value& proto,
-                                std::size_t end, int depth, Allocator& alloc);
-    void decodeArray(rapidjson::Value& list, ValueKind kind, std::string_view type,
-                     const rapidjson::Value& proto, std::size_t end, int depth, Allocator& alloc);
+    rapidjson::Value decodeProp(const CompiledProto& proto, int field, std::size_t end, int depth,
+                                Allocator& alloc);
+    void decodeArray(rapidjson::Value& list, const CompiledProto& proto, int field, std::size_t end, int depth,
+                     Allocator& alloc);
     std::uint32_t ReadVarint(std::size_t end);
     const std::uint8_t* Take(std::size_t count, std::size_t end);
+
+    ProtoCache m_cache{protos};
 };
 
 } // namespace tilehost::host

@@ -71,15 +71,6 @@ template <typename T> T FloatingOf(const Value& v, const char* type)
     NotA(v, type);
 }
 
-// Field tags must leave room for the three wire-type bits of a 32-bit key.
-std::uint32_t TagOf(const Value& field, std::string_view name)
-{
-    const Value* tag = ProtoTable::Find(field, "tag");
-    if (!tag || !tag->IsUint() || tag->GetUint() == 0 || tag->GetUint() > (0xFFFFFFFFu >> 3))
-        throw Error("field " + Quoted(name) + " has no valid tag");
-    return tag->GetUint();
-}
-
 void EncodeSimple(Bytes& out, const Value& v, ValueKind kind, std::string_view type)
 {
     switch (kind) {
@@ -110,14 +101,14 @@ void MsgEncoder::encodeTag(Bytes& out, std::uint32_t tag, int wireType)
 
 std::optional<Bytes> MsgEncoder::encode(std::string_view route, const rapidjson::Value& msg)
 {
-    const Value* proto = ProtoTable::Find(protos, route);
-    if (!proto) return std::nullopt;
     try {
-        if (!proto->IsObject()) throw Error("proto is not a JSON object");
+        const CompiledProto* proto = m_cache.ForRoute(route);
+        if (!proto) return std::nullopt;
         if (!msg.IsObject()) throw Error("message is not a JSON object");
-        if (!checkMsg(msg, *proto)) return std::nullopt;
+        m_checkFailure = Check(msg, *proto, 0);
+        if (!m_checkFailure.empty()) return std::nullopt;
         Bytes out;
-        out.reserve(64);
+        out.reserve(256);
         encodeMsg(out, *proto, msg, 0);
         return out;
     } catch (const Error& e) {
@@ -127,119 +118,123 @@ std::optional<Bytes> MsgEncoder::encode(std::string_view route, const rapidjson:
 
 bool MsgEncoder::checkMsg(const rapidjson::Value& msg, const rapidjson::Value& proto)
 {
-    m_checkFailure = Check(msg, proto, 0);
+    m_checkFailure = Check(msg, m_cache.Get(proto), 0);
     return m_checkFailure.empty();
 }
 
-std::string MsgEncoder::Check(const Value& msg, const Value& proto, int depth)
+std::string MsgEncoder::Check(const Value& msg, const CompiledProto& proto, int depth)
 {
     if (depth > ProtoTable::kMaxNesting) throw Error("messages nested deeper than the limit");
     if (!msg.IsObject()) return "a nested message is not a JSON object";
-    for (auto f = proto.MemberBegin(); f != proto.MemberEnd(); ++f) {
-        const std::string_view name(f->name.GetString(), f->name.GetStringLength());
-        const std::string_view option = ProtoTable::Text(f->value, "option");
-        const std::string_view type = ProtoTable::Text(f->value, "type");
-        const Value* value = ProtoTable::Find(msg, name);
-        if (option == "required") {
-            if (!value) return "required field " + Quoted(name) + " is missing";
-        } else if (option == "optional" || option == "repeated") {
-            if (!value || Util::kindOf(type) != ValueKind::Message) continue;
-            const Value* nested = ProtoTable::Resolve(type, proto, protos);
-            if (!nested) continue;
-            std::string failure;
-            if (option == "optional") {
-                failure = Check(*value, *nested, depth + 1);
-            } else if (!value->IsArray()) {
-                failure = "a non-list value";
-            } else {
-                for (const Value& element : value->GetArray())
-                    if (!(failure = Check(element, *nested, depth + 1)).empty()) break;
-            }
-            if (!failure.empty()) return "field " + Quoted(name) + ": " + failure;
+    const auto& fields = proto.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CompiledField& f = fields[i];
+        if (f.option != FieldOption::Required && f.option != FieldOption::Optional &&
+            f.option != FieldOption::Repeated)
+            continue;
+        const Value* value = ProtoTable::Find(msg, f.name);
+        if (f.option == FieldOption::Required) {
+            if (!value) return "required field " + Quoted(f.name) + " is missing";
+            continue;
         }
+        if (!value || f.kind != ValueKind::Message) continue;
+        const CompiledProto* nested = proto.Nested(static_cast<int>(i));
+        if (!nested) continue;
+        std::string failure;
+        if (f.option == FieldOption::Optional) {
+            failure = Check(*value, *nested, depth + 1);
+        } else if (!value->IsArray()) {
+            failure = "a non-list value";
+        } else {
+            for (const Value& element : value->GetArray())
+                if (!(failure = Check(element, *nested, depth + 1)).empty()) break;
+        }
+        if (!failure.empty()) return "field " + Quoted(f.name) + ": " + failure;
     }
     return {};
 }
 
-void MsgEncoder::encodeMsg(Bytes& out, const Value& proto, const Value& msg, int depth)
+void MsgEncoder::encodeMsg(Bytes& out, const CompiledProto& proto, const Value& msg, int depth)
 {
     if (depth > ProtoTable::kMaxNesting) throw Error("messages nested deeper than the limit");
     // The message's own key order decides the field order on the wire.
     for (auto m = msg.MemberBegin(); m != msg.MemberEnd(); ++m) {
-        const std::string_view name(m->name.GetString(), m->name.GetStringLength());
-        const Value* field = ProtoTable::Find(proto, name);
-        if (!field || !field->IsObject()) continue;
-        const std::string_view option = ProtoTable::Text(*field, "option");
-        if (option == "required" || option == "optional") {
-            const std::string_view type = ProtoTable::Text(*field, "type");
-            if (type.empty() || !ProtoTable::Find(*field, "tag")) continue;
-            encodeTag(out, TagOf(*field, name), Util::wireTypeOf(Util::kindOf(type)));
-            encodeProp(out, m->value, type, proto, name, depth);
-        } else if (option == "repeated") {
-            if (!m->value.IsArray()) throw Error("repeated field " + Quoted(name) + " is not a list");
-            if (!m->value.Empty()) encodeArray(out, m->value, *field, proto, name, depth);
+        const int index = proto.FieldIndex({m->name.GetString(), m->name.GetStringLength()});
+        if (index < 0) continue;
+        const CompiledField& f = proto.Fields()[index];
+        if (f.option == FieldOption::Required || f.option == FieldOption::Optional) {
+            if (f.type.empty() || f.tagState == CompiledField::Tag::Absent) continue;
+            if (f.tagState == CompiledField::Tag::Invalid) throw Error("field " + Quoted(f.name) + " has no valid tag");
+            encodeTag(out, f.tag, Util::wireTypeOf(f.kind));
+            encodeProp(out, m->value, proto, index, depth);
+        } else if (f.option == FieldOption::Repeated) {
+            if (!m->value.IsArray()) throw Error("repeated field " + Quoted(f.name) + " is not a list");
+            if (!m->value.Empty()) encodeArray(out, m->value, proto, index, depth);
         }
     }
 }
 
-void MsgEncoder::encodeProp(Bytes& out, const Value& value, std::string_view type, const Value& proto,
-                            std::string_view field, int depth)
+void MsgEncoder::encodeProp(Bytes& out, const Value& value, const CompiledProto& proto, int index, int depth)
 {
-    const ValueKind kind = Util::kindOf(type);
+    const CompiledField& f = proto.Fields()[index];
     try {
-        if (kind == ValueKind::String) {
-            std::string text;
-            if (value.IsString())
-                text.assign(value.GetString(), value.GetStringLength());
-            else if (value.IsNumber())
-                text = NumberText(value);
-            else
+        if (f.kind == ValueKind::String) {
+            if (value.IsString()) {
+                Encoder::writeUInt32(out, value.GetStringLength());
+                out.insert(out.end(), value.GetString(), value.GetString() + value.GetStringLength());
+            } else if (value.IsNumber()) {
+                const std::string text = NumberText(value);
+                Encoder::writeUInt32(out, static_cast<std::uint32_t>(text.size()));
+                out.insert(out.end(), text.begin(), text.end());
+            } else {
                 throw Error("value is not a string");
-            Encoder::writeUInt32(out, static_cast<std::uint32_t>(text.size()));
-            out.insert(out.end(), text.begin(), text.end());
-        } else if (kind == ValueKind::Message) {
-            const Value* nested = ProtoTable::Resolve(type, proto, protos);
-            // A key without its value would make the peer misread the rest of the body.
-            if (!nested) throw Error("type " + Quoted(type) + " does not resolve");
-            if (!value.IsObject()) throw Error("value is not a JSON object");
-            const std::size_t start = out.size();
-            encodeMsg(out, *nested, value, depth + 1);
-            std::uint8_t prefix[5];
-            std::size_t n = 0;
-            for (auto len = static_cast<std::uint32_t>(out.size() - start);; len >>= 7) {
-                prefix[n++] = static_cast<std::uint8_t>(len >= 0x80 ? (len & 0x7F) | 0x80 : len);
-                if (len < 0x80) break;
             }
-            out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), prefix, prefix + n);
+        } else if (f.kind == ValueKind::Message) {
+            const CompiledProto* nested = proto.Nested(index);
+            // A key without its value would make the peer misread the rest of the body.
+            if (!nested) throw Error("type " + Quoted(f.type) + " does not resolve");
+            if (!value.IsObject()) throw Error("value is not a JSON object");
+            // One byte is kept for the length, enough for most nested messages; a longer length
+            // makes room for its extra bytes afterwards.
+            const std::size_t at = out.size();
+            out.push_back(0);
+            encodeMsg(out, *nested, value, depth + 1);
+            const auto length = static_cast<std::uint32_t>(out.size() - at - 1);
+            if (length < 0x80) {
+                out[at] = static_cast<std::uint8_t>(length);
+            } else {
+                Bytes prefix;
+                Encoder::writeUInt32(prefix, length);
+                out[at] = prefix[0];
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(at) + 1, prefix.begin() + 1, prefix.end());
+            }
         } else {
-            EncodeSimple(out, value, kind, type);
+            EncodeSimple(out, value, f.kind, f.type);
         }
     } catch (const Error& e) {
-        throw Error("field " + Quoted(field) + ": " + e.what());
+        throw Error("field " + Quoted(f.name) + ": " + e.what());
     }
 }
 
-void MsgEncoder::encodeArray(Bytes& out, const Value& list, const Value& field, const Value& proto,
-                             std::string_view name, int depth)
+void MsgEncoder::encodeArray(Bytes& out, const Value& list, const CompiledProto& proto, int index, int depth)
 {
-    const std::string_view type = ProtoTable::Text(field, "type");
-    if (type.empty()) throw Error("repeated field " + Quoted(name) + " has no type");
-    const std::uint32_t tag = TagOf(field, name);
-    const ValueKind kind = Util::kindOf(type);
-    if (Util::isSimpleKind(kind)) {
+    const CompiledField& f = proto.Fields()[index];
+    if (f.type.empty()) throw Error("repeated field " + Quoted(f.name) + " has no type");
+    if (f.tagState != CompiledField::Tag::Valid) throw Error("field " + Quoted(f.name) + " has no valid tag");
+    if (Util::isSimpleKind(f.kind)) {
         // One key with the element's wire type, the count, then the bare elements.
-        encodeTag(out, tag, Util::wireTypeOf(kind));
+        encodeTag(out, f.tag, Util::wireTypeOf(f.kind));
         Encoder::writeUInt32(out, list.Size());
         try {
-            for (const Value& element : list.GetArray()) EncodeSimple(out, element, kind, type);
+            for (const Value& element : list.GetArray()) EncodeSimple(out, element, f.kind, f.type);
         } catch (const Error& e) {
-            throw Error("field " + Quoted(name) + ": " + e.what());
+            throw Error("field " + Quoted(f.name) + ": " + e.what());
         }
         return;
     }
     for (const Value& element : list.GetArray()) {
-        encodeTag(out, tag, Util::wireTypeOf(kind));
-        encodeProp(out, element, type, proto, name, depth);
+        encodeTag(out, f.tag, Util::wireTypeOf(f.kind));
+        encodeProp(out, element, proto, index, depth);
     }
 }
 

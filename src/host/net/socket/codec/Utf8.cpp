@@ -1,6 +1,7 @@
 #include "host/net/socket/codec/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tilehost::host {
 
@@ -9,6 +10,15 @@ bool IsValidUtf8(std::string_view text)
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        // Plain ASCII, the common case, eight bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const std::uint8_t b = *p;
         if (b < 0x80) {
             ++p;
