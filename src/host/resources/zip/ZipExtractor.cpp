@@ -44,8 +44,9 @@ class PartFile {
     explicit PartFile(fs::path target) : m_target(std::move(target))
     {
         for (int attempt = 0; m_fd < 0; ++attempt) {
-            m_part = m_target;
-            m_part += ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            // A short name of its own, so that a target name of the longest length still fits.
+            m_part = m_target.parent_path() /
+                     (".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part");
             m_fd = ::open(m_part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd < 0 && (errno != EEXIST || attempt > 100)) throw WriteError("cannot create", m_part);
         }

@@ -184,11 +184,13 @@ TEST_F(UnzipFixture, NamesThatStayInsideAreWrittenThere)
                 "    z.writestr('a/../b.txt', '2')\n"
                 "    z.writestr('./c\\\\d.txt', '3')\n"
                 "    i = ZipInfo('e/link.txt'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
-                "    z.writestr(i, '../b.txt')\n");
+                "    z.writestr(i, '../b.txt')\n"
+                "    z.writestr('n' * 251 + '.txt', '4')\n");
     ASSERT_TRUE(ZipUtility::UnzipFile(archive, out, "", nullptr));
     EXPECT_EQ(ReadFile(dir / "O/abs.txt"), "1");
     EXPECT_EQ(ReadFile(dir / "O/b.txt"), "2");
     EXPECT_EQ(ReadFile(dir / "O/c/d.txt"), "3");
+    EXPECT_EQ(ReadFile(dir / ("O/" + std::string(251, 'n') + ".txt")), "4"); // the longest name allowed
     // Links arrive as plain files holding their target.
     EXPECT_FALSE(fs::is_symlink(dir / "O/e/link.txt"));
     EXPECT_EQ(ReadFile(dir / "O/e/link.txt"), "../b.txt");
