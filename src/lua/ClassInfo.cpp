@@ -3,6 +3,8 @@
 #include "lua/ErrorBridge.h"
 #include "lua/Stack.h"
 
+#include "engine/scene/Object.h"
+
 #include <map>
 #include <new>
 
@@ -51,6 +53,22 @@ class BorrowedHolder final : public Holder {
 
   private:
     void* m_raw;
+};
+
+class EngineHolder final : public Holder {
+  public:
+    EngineHolder(const ClassInfo& cls, std::shared_ptr<void> slot)
+        : m_cls(cls), m_slot(std::static_pointer_cast<engine::ObjectSlot>(std::move(slot)))
+    {
+    }
+    void* Get() const noexcept override
+    {
+        return m_slot->object ? m_cls.fromEngineObject(m_slot->object) : nullptr;
+    }
+
+  private:
+    const ClassInfo& m_cls;
+    std::shared_ptr<engine::ObjectSlot> m_slot;
 };
 
 int CollectBox(lua_State* L)
@@ -155,6 +173,14 @@ void Remember(lua_State* L, const void* identity)
     lua_rawsetp(L, -2, identity);
     lua_pop(L, 1);
 }
+
+void Remember(lua_State* L, std::int64_t instanceId)
+{
+    PushIdentityTable(L);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, instanceId);
+    lua_pop(L, 1);
+}
 } // namespace
 
 void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std::shared_ptr<void> owner,
@@ -181,6 +207,13 @@ void ForgetDeadObjects(lua_State* L)
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+}
+
+void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId)
+{
+    if (cls.fromEngineObject == nullptr) throw Error(cls.name + " is not registered as an engine class");
+    NewBox<EngineHolder>(L, cls, cls, std::move(slot));
+    Remember(L, instanceId);
 }
 
 // Instance metatables: the tag and the finaliser every box needs.

@@ -67,11 +67,6 @@ Registry& Environment::GetRegistry()
     return *m_registry;
 }
 
-void Environment::Bind(BindFunction bind)
-{
-    Bind(std::function<void(Registry&)>(bind));
-}
-
 void Environment::Bind(const std::function<void(Registry&)>& bind)
 {
     lua_State* L = State();

@@ -32,7 +32,6 @@ class Environment {
     Environment& operator=(const Environment&) = delete;
 
     // Runs a subsystem's registrations.
-    void Bind(BindFunction bind);
     void Bind(const std::function<void(Registry&)>& bind);
 
     // A module that `require(name)` returns before any loader is asked: `open` pushes it.

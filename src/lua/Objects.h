@@ -5,6 +5,8 @@
 #include "lua/ClassInfo.h"
 #include "lua/Stack.h"
 
+#include "engine/scene/Object.h"
+
 #include <memory>
 #include <typeinfo>
 
@@ -63,11 +65,22 @@ template <class T> std::pair<const ClassInfo*, void*> DynamicClass(lua_State* L,
 }
 } // namespace detail
 
-// A plain object owned elsewhere: Lua borrows it (it must outlive the Lua value, as singletons do).
+template <class T> constexpr bool IsEngineObject = std::is_base_of_v<engine::Object, std::remove_const_t<T>>;
+
+// Engine objects are found by handle (a destroyed one raises an error when used); a plain object
+// owned elsewhere is borrowed (it must outlive its Lua value, as singletons do).
 template <class T> void PushObject(lua_State* L, T* p)
 {
     if (p == nullptr) {
         lua_pushnil(L);
+        return;
+    }
+    if constexpr (IsEngineObject<T>) {
+        const engine::Object* object = p;
+        if (PushCachedObject(L, object->InstanceId())) return;
+        const ClassInfo* cls = FindClass(L, typeid(*object));
+        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(),
+                     object->InstanceId());
         return;
     }
     const void* id = detail::Identity(p);
@@ -78,6 +91,7 @@ template <class T> void PushObject(lua_State* L, T* p)
 
 template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
 {
+    static_assert(!IsEngineObject<T>, "engine objects belong to their world, not to Lua");
     if (!p) {
         lua_pushnil(L);
         return;

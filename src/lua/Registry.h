@@ -211,6 +211,10 @@ template <class T> class ClassBuilder {
 template <class T> ClassBuilder<T> Registry::Class(std::string_view name)
 {
     Entry& e = EntryOf(typeid(T), name);
+    if constexpr (IsEngineObject<T>)
+        e.info.fromEngineObject = [](void* o) -> void* {
+            return static_cast<T*>(static_cast<engine::Object*>(o));
+        };
     return ClassBuilder<T>(*this, e);
 }
 

@@ -1,0 +1,11 @@
+#include "lua/BindEngine.h"
+
+namespace tilehost::lua {
+
+void BindEngine(Registry& r)
+{
+    detail::BindEngineScene(r);
+    detail::BindEngineRuntime(r);
+}
+
+} // namespace tilehost::lua

@@ -1,0 +1,139 @@
+// Scene objects for scripts: Object, GameObject, Component, Behaviour, Transform, RectTransform
+// and Vector3, all in the current world.
+#include "lua/BindEngine.h"
+#include "lua/ScriptTask.h"
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/World.h"
+
+namespace tilehost::lua::detail {
+
+using namespace tilehost::engine;
+
+namespace {
+World& CurrentWorld()
+{
+    World* world = World::Current();
+    if (world == nullptr) throw Error("no engine world is running");
+    return *world;
+}
+
+Object& Require(Object* o, const char* what)
+{
+    if (IsNull(o)) throw Error(std::string(what) + ": the object is nil or destroyed");
+    return *o;
+}
+
+// IsNull(x): true for nil and for a destroyed object (which every other member refuses).
+int IsNullObject(lua_State* L)
+{
+    Box* box = ToBox(L, 1);
+    lua_pushboolean(L, lua_isnoneornil(L, 1) || (box && (!box->holder || box->holder->Get() == nullptr)));
+    return 1;
+}
+
+// StartCoroutine(fn or coroutine [, name]) → task handle.
+int StartCoroutine(lua_State* L)
+{
+    return Guard(L, [&] {
+        Behaviour* self = ToObject<Behaviour>(L, 1);
+        if (self == nullptr) ThrowExpected(L, 1, "Engine.Behaviour");
+        std::string name = lua_isstring(L, 3) ? lua_tostring(L, 3) : "";
+        auto step = MakeScriptTask(L, 2);
+        Convert<TaskHandle>::Push(L, self->StartTask(std::move(step), name));
+        return 1;
+    });
+}
+
+// StopCoroutine(handle or name).
+int StopCoroutine(lua_State* L)
+{
+    return Guard(L, [&] {
+        Behaviour* self = ToObject<Behaviour>(L, 1);
+        if (self == nullptr) ThrowExpected(L, 1, "Engine.Behaviour");
+        if (lua_type(L, 2) == LUA_TSTRING)
+            self->StopTask(std::string_view(lua_tostring(L, 2)));
+        else if (TaskHandle* task = ToObject<TaskHandle>(L, 2))
+            self->StopTask(*task);
+        return 0;
+    });
+}
+} // namespace
+
+void BindEngineScene(Registry& r)
+{
+    r.Class<Vector3>("Engine.Vector3")
+        .Factory([](float x, float y, float z) {
+            return Vector3{x, y, z};
+        })
+        .Field("x", &Vector3::x)
+        .Field("y", &Vector3::y)
+        .Field("z", &Vector3::z);
+
+    r.Class<Object>("Engine.Object")
+        .Property(
+            "name", [](const Object& o) { return o.Name(); },
+            [](Object& o, std::string n) { o.SetName(std::move(n)); })
+        .Method("GetInstanceID", &Object::InstanceId)
+        .RawStatic("IsNull", IsNullObject)
+        .Static("Destroy", [](Object* o) { CurrentWorld().Destroy(&Require(o, "Destroy")); })
+        .Static("DestroyImmediate",
+                [](Object* o) { CurrentWorld().DestroyImmediate(&Require(o, "DestroyImmediate")); })
+        .Static("DontDestroyOnLoad", [](GameObject& go) { CurrentWorld().DontDestroyOnLoad(go); })
+        .Static("Instantiate",
+                [](GameObject& original) -> GameObject& { return CurrentWorld().Instantiate(original); })
+        .Static("Instantiate", [](GameObject& original, Transform* parent) -> GameObject& {
+            return CurrentWorld().Instantiate(original, parent);
+        });
+
+    r.Class<GameObject>("Engine.GameObject")
+        .Base<Object>()
+        .Factory(
+            [](std::string name) -> GameObject& { return CurrentWorld().CreateGameObject(std::move(name)); })
+        .Factory([]() -> GameObject& { return CurrentWorld().CreateGameObject("New Game Object"); })
+        .Property("activeSelf", &GameObject::ActiveSelf)
+        .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
+        .Property("transform", [](const GameObject& go) -> Transform& { return go.GetTransform(); })
+        .Method("SetActive", &GameObject::SetActive)
+        .Method("AddComponent", [](GameObject& go, std::string_view cls) { return go.AddComponent(cls); })
+        .Method("GetComponent",
+                [](const GameObject& go, std::string_view cls) { return go.GetComponent(cls); })
+        .Static("Find", [](std::string_view name) { return CurrentWorld().Find(name); });
+
+    r.Class<Component>("Engine.Component")
+        .Base<Object>()
+        .Property("gameObject", [](const Component& c) -> GameObject& { return c.GetGameObject(); })
+        .Property("transform", [](const Component& c) -> Transform& { return c.GetTransform(); })
+        .Method("GetComponent",
+                [](const Component& c, std::string_view cls) { return c.GetGameObject().GetComponent(cls); });
+
+    r.Class<Behaviour>("Engine.Behaviour")
+        .Base<Component>()
+        .Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled)
+        .Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled)
+        .RawMethod("StartCoroutine", StartCoroutine)
+        .RawMethod("StopCoroutine", StopCoroutine)
+        .Method("StopAllCoroutines", &Behaviour::StopAllTasks);
+
+    r.Class<Transform>("Engine.Transform")
+        .Base<Component>()
+        .Property("parent", &Transform::Parent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Method("SetParent", [](Transform& t, Transform* p, bool worldStays) { t.SetParent(p, worldStays); })
+        .Property("childCount", &Transform::ChildCount)
+        .Method("GetChild", &Transform::GetChild)
+        .Method("Find", &Transform::Find)
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
+        .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
+        .Property("position", &Transform::Position, &Transform::SetPosition);
+
+    r.Class<RectTransform>("Engine.RectTransform").Base<Transform>();
+}
+
+} // namespace tilehost::lua::detail

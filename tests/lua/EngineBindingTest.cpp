@@ -1,0 +1,147 @@
+#include "LuaFixture.h"
+
+#include "lua/BindEngine.h"
+
+#include "engine/core/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/Behaviour.h"
+
+#include <gmock/gmock.h>
+
+namespace tilehost::lua {
+namespace {
+
+using ::testing::HasSubstr;
+
+class Runner : public engine::Behaviour {};
+
+class EngineBindingTest : public LuaFixture {
+  protected:
+    void SetUp() override
+    {
+        engine.GetWorld().Registry().Register<Runner>("Runner");
+        Bind(BindEngine);
+        env.Bind([](Registry& r) { r.Class<Runner>("Runner").Base<engine::Behaviour>(); });
+    }
+    engine::Engine engine;
+};
+
+TEST_F(EngineBindingTest, GameObjectsAndTransforms)
+{
+    Run(R"(
+        local GameObject = Host.Engine.GameObject
+        local root = GameObject("root")
+        local child = GameObject("child")
+        child.transform:SetParent(root.transform)
+        count = root.transform.childCount
+        sameChild = root.transform:GetChild(0) == child.transform
+        sameObject = child.transform.gameObject == child
+        found = GameObject.Find("root") == root
+        foundChild = root.transform:Find("child").gameObject.name
+        child:SetActive(false)
+        active, inHierarchy = child.activeSelf, root.activeInHierarchy
+        child.transform.localPosition = Host.Engine.Vector3(1, 2, 3)
+        y = child.transform.localPosition.y
+        local r = child:AddComponent("Runner")
+        runnerSame = child:GetComponent("Runner") == r and r.gameObject == child
+        runnerClass = tostring(r):match("^[%w.]+")
+        copy = GameObject.Instantiate(root)
+        copyChildren = copy.transform.childCount
+    )");
+    EXPECT_EQ(Global<int>("count"), 1);
+    EXPECT_TRUE(Global<bool>("sameChild"));
+    EXPECT_TRUE(Global<bool>("sameObject"));
+    EXPECT_TRUE(Global<bool>("found"));
+    EXPECT_EQ(Global<std::string>("foundChild"), "child");
+    EXPECT_FALSE(Global<bool>("active"));
+    EXPECT_TRUE(Global<bool>("inHierarchy"));
+    EXPECT_EQ(Global<double>("y"), 2);
+    EXPECT_TRUE(Global<bool>("runnerSame"));
+    EXPECT_EQ(Global<std::string>("runnerClass"), "Runner");
+    EXPECT_EQ(Global<int>("copyChildren"), 1);
+}
+
+TEST_F(EngineBindingTest, DestroyedObjectRaisesWhenUsed)
+{
+    Run(R"(
+        go = Host.Engine.GameObject("doomed")
+        Host.Engine.GameObject.DestroyImmediate(go)
+        isNull = Host.Engine.Object.IsNull(go)
+        text = tostring(go)
+    )");
+    EXPECT_TRUE(Global<bool>("isNull"));
+    EXPECT_EQ(Global<std::string>("text"), "Engine.GameObject (destroyed)");
+    EXPECT_THAT(ErrorOf("return go.name"), HasSubstr("Engine.GameObject was destroyed"));
+    EXPECT_THAT(ErrorOf("go:SetActive(true)"), HasSubstr("Engine.GameObject was destroyed"));
+    env.Tick(); // forgets the destroyed object; the Lua value still reports it
+    EXPECT_THAT(ErrorOf("return go.name"), HasSubstr("destroyed"));
+}
+
+TEST_F(EngineBindingTest, DeferredDestroyTakesEffectAtTheEndOfTheFrame)
+{
+    Run("go = Host.Engine.GameObject('later') Host.Engine.Object.Destroy(go)");
+    EXPECT_EQ(Eval<std::string>("go.name"), "later");
+    engine.Step(0.1);
+    EXPECT_TRUE(Eval<bool>("Host.Engine.Object.IsNull(go)"));
+}
+
+TEST_F(EngineBindingTest, CoroutineTasksFollowTheVirtualClock)
+{
+    Run(R"(
+        log = {}
+        local go = Host.Engine.GameObject("runner")
+        runner = go:AddComponent("Runner")
+        local function inner()
+            log[#log + 1] = "inner " .. Host.Engine.Time.frameCount
+            coroutine.yield(nil)
+            log[#log + 1] = "inner done " .. Host.Engine.Time.frameCount
+        end
+        task = runner:StartCoroutine(function()
+            log[#log + 1] = "start"
+            coroutine.yield()
+            log[#log + 1] = "frame " .. Host.Engine.Time.frameCount
+            coroutine.yield(Host.Engine.WaitForSeconds(1))
+            log[#log + 1] = string.format("seconds %.2f", Host.Engine.Time.time)
+            coroutine.yield(coroutine.create(inner))
+            coroutine.yield(Host.Engine.WaitForEndOfFrame())
+            log[#log + 1] = "end of frame " .. Host.Engine.Time.frameCount
+        end)
+    )");
+    for (int i = 0; i < 20; ++i)
+        engine.Step(0.25);
+    EXPECT_EQ(Eval<std::vector<std::string>>("log"),
+              (std::vector<std::string>{"start", "frame 1", "seconds 1.25", "inner 5", "inner done 6",
+                                        "end of frame 6"}));
+    EXPECT_TRUE(Eval<bool>("task.isDone"));
+}
+
+TEST_F(EngineBindingTest, CoroutineErrorEndsTheTaskWithALogEntry)
+{
+    std::vector<std::string> logged;
+    auto id = engine::EngineLog::Instance().AddListener([&](const engine::LogEntry& e) {
+        if (e.type == engine::LogType::Exception) logged.push_back(e.message);
+    });
+    Run(R"(
+        runner = Host.Engine.GameObject("r"):AddComponent("Runner")
+        task = runner:StartCoroutine(function() coroutine.yield() error("task broke") end)
+        waiting = runner:StartCoroutine(function() coroutine.yield(task) reached = true end)
+    )");
+    engine.Step(0.1);
+    engine.Step(0.1);
+    engine::EngineLog::Instance().RemoveListener(id);
+    EXPECT_THAT(logged, ::testing::Contains(HasSubstr("task broke")));
+    EXPECT_TRUE(Eval<bool>("task.isDone and reached"));
+}
+
+TEST_F(EngineBindingTest, TimeAndTimeScale)
+{
+    engine.Step(0.5);
+    Run("Host.Engine.Time.timeScale = 2");
+    engine.Step(0.5);
+    EXPECT_DOUBLE_EQ(Eval<double>("Host.Engine.Time.time"), 1.5);
+    EXPECT_DOUBLE_EQ(Eval<double>("Host.Engine.Time.deltaTime"), 1.0);
+    EXPECT_THAT(ErrorOf("Host.Engine.Time.frameCount = 3"), HasSubstr("Engine.Time.frameCount is read-only"));
+}
+
+} // namespace
+} // namespace tilehost::lua
