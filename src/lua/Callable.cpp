@@ -44,13 +44,15 @@ std::string CallableBase::TargetName() const
     return text;
 }
 
-std::pair<lua_State*, int> CallableBase::Begin() const
+std::pair<lua_State*, int> CallableBase::Begin(int nargs) const
 {
     if (!m_function.IsValid()) {
         if (m_function.Core())
             throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
         throw StaleError("empty script callable called");
     }
+    if (!lua_checkstack(m_function.Core()->State(), nargs + 4))
+        throw Error("script callable '" + m_name + "': Lua stack exhausted");
     lua_State* L = m_function.Push("script callable");
     if (!m_target.IsValid()) return {L, 1};
     m_target.PushOnto(L);

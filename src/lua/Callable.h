@@ -57,7 +57,7 @@ class CallableBase {
 
   protected:
     // Pushes the function and the target (if any); returns the state and the count pushed.
-    std::pair<lua_State*, int> Begin() const;
+    std::pair<lua_State*, int> Begin(int nargs) const;
     [[noreturn]] void ThrowResult(const std::exception& e) const;
 
   private:
@@ -80,7 +80,7 @@ template <class R, class... A> class Callable<R(A...)> : public CallableBase {
 
     R operator()(A... args) const
     {
-        auto [L, pushed] = Begin();
+        auto [L, pushed] = Begin(static_cast<int>(sizeof...(A)));
         StackRestore restore(L, lua_gettop(L) - pushed);
         (Convert<std::decay_t<A>>::Push(L, args), ...);
         ProtectedCall(L, pushed - 1 + static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);

@@ -133,6 +133,7 @@ std::string KeyText(lua_State* L, int index)
 void ReadTable(lua_State* L, int index, rapidjson::Value& out, rapidjson::Document::AllocatorType& a,
                const ReadOptions& options, int depth)
 {
+    luaL_checkstack(L, 8, "JSON value"); // each level of nesting holds a few slots
     Shape shape = ShapeOf(L, index);
     lua_Integer n = 0;
     bool list = shape == Shape::Array || (shape == Shape::None && IsList(L, index, n));
@@ -249,7 +250,7 @@ int Decode(lua_State* L)
     return Guard(L, [&] {
         auto text = Convert<std::string_view>::Get(L, 1);
         rapidjson::Document d;
-        d.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(text.data(), text.size());
+        d.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
         if (d.HasParseError())
             throw Error("rapidjson.decode: " + std::string(rapidjson::GetParseError_En(d.GetParseError())) +
                         " at offset " + std::to_string(d.GetErrorOffset()));

@@ -1,0 +1,133 @@
+#include "LuaFixture.h"
+#include "Widgets.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace tilehost::lua {
+namespace {
+
+using ::testing::HasSubstr;
+using test::Tracked;
+
+TEST_F(LuaFixture, BuiltinModulesComeBeforeTheLoader)
+{
+    std::vector<std::string> asked;
+    env.SetModuleLoader([&](const std::string& name) -> std::optional<std::string> {
+        asked.push_back(name);
+        if (name == "game.rules")
+            return "return { answer = 42, name = ... }";
+        if (name == "game.broken")
+            throw Error("cipher key mismatch for game.broken");
+        return std::nullopt;
+    });
+    Run(R"(
+        json = require("rapidjson")
+        rules = require("game.rules")
+        again = require("game.rules")
+    )");
+    EXPECT_EQ(asked, std::vector<std::string>{"game.rules"});
+    EXPECT_EQ(Eval<int>("rules.answer"), 42);
+    EXPECT_EQ(Eval<std::string>("rules.name"), "game.rules");
+    EXPECT_TRUE(Eval<bool>("rules == again and type(json.encode) == 'function'"));
+    EXPECT_THAT(ErrorOf("require('game.broken')"), HasSubstr("cipher key mismatch for game.broken"));
+    EXPECT_THAT(ErrorOf("require('game.absent')"), HasSubstr("no module 'game.absent' from the host loader"));
+    // Nothing comes from the file system or native libraries.
+    EXPECT_TRUE(Eval<bool>("#package.searchers == 2 and package.loadlib == nil"));
+}
+
+TEST_F(LuaFixture, ModuleBytesMustBeText)
+{
+    env.SetModuleLoader([](const std::string&) -> std::optional<std::string> { return std::string("\x1bLua\x54", 5); });
+    EXPECT_THAT(ErrorOf("require('compiled')"), HasSubstr("attempt to load a binary chunk"));
+    EXPECT_THROW(env.Run(std::string("\x1bLua", 4), "=bin"), ScriptError);
+}
+
+TEST_F(LuaFixture, HandlesAreInertAfterDispose)
+{
+    Run("t = {x = 1} function f() return 7 end");
+    auto table = env.Global<ScriptTable>("t");
+    auto fn = env.Global<Callable<int()>>("f");
+    auto method = Callable<void()>::Method(table, "Missing");
+    EXPECT_EQ(fn(), 7);
+    EXPECT_EQ(table.Get<int>("x"), 1);
+    EXPECT_FALSE(method.IsValid()); // a missing function gives an empty callable
+    env.Dispose();
+    EXPECT_FALSE(table.IsValid());
+    EXPECT_FALSE(fn.IsValid());
+    EXPECT_THROW(fn(), StaleError);
+    EXPECT_THROW(table.Get<int>("x"), StaleError);
+    EXPECT_THROW(env.Run("x = 1", "=late"), StaleError);
+    try {
+        fn();
+    } catch (const StaleError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("disposed script environment"));
+    }
+    fn.Release(); // releasing after dispose touches nothing
+    table.Release();
+}
+
+TEST_F(LuaFixture, ReferencesReleasedOnOtherThreadsWaitForTick)
+{
+    Run("weak = setmetatable({}, {__mode = 'v'}) weak[1] = {}");
+    auto table = std::make_unique<ScriptTable>(Eval<ScriptTable>("weak[1]"));
+    Run("collectgarbage()");
+    EXPECT_TRUE(Eval<bool>("weak[1] ~= nil"));
+    std::thread([&] { table.reset(); }).join();
+    Run("collectgarbage()");
+    EXPECT_TRUE(Eval<bool>("weak[1] ~= nil")); // queued, not yet released
+    env.Tick();
+    EXPECT_TRUE(Eval<bool>("weak[1] == nil"));
+}
+
+TEST_F(LuaFixture, DisposeIsRefusedInsideAScriptCall)
+{
+    env.SetGlobal("dispose", std::function<void()>([this] { env.Dispose(); }));
+    EXPECT_THAT(ErrorOf("dispose()"), HasSubstr("while a script call is running"));
+    EXPECT_FALSE(env.IsDisposed());
+}
+
+TEST_F(LuaFixture, SharedObjectsFollowTheCollectorAndKeepOneIdentity)
+{
+    Bind(test::BindWidgets);
+    Tracked::live = 0;
+    Run(R"(
+        local w = Host.Demo.Widget("w")
+        same = w:Self() == w and Host.Demo.Widget.Make("a") ~= Host.Demo.Widget.Make("a")
+        w = nil
+        collectgarbage()
+    )");
+    EXPECT_TRUE(Global<bool>("same"));
+    EXPECT_EQ(Tracked::live, 0);
+    auto kept = std::make_shared<test::Widget>("kept");
+    env.SetGlobal("kept", kept);
+    env.SetGlobal("again", kept);
+    Run("collectgarbage()");
+    EXPECT_TRUE(Eval<bool>("kept == again and kept.name == 'kept'"));
+    EXPECT_EQ(kept.use_count(), 2); // ours and the one Lua value
+    Run("kept, again = nil, nil collectgarbage()");
+    EXPECT_EQ(kept.use_count(), 1);
+}
+
+TEST(EnvironmentLifetime, ThousandEnvironmentsCreatedAndDisposed)
+{
+    Tracked::live = 0;
+    std::vector<Callable<void()>> leftovers;
+    for (int i = 0; i < 1000; ++i) {
+        Environment env;
+        env.Bind(test::BindWidgets);
+        env.Run("w = Host.Demo.Widget('w') l = Host.Demo.Listeners() l:Add(function() end)"
+                "local json = require('rapidjson') s = json.encode({a = {1, 2}}) function keep() end",
+                "=churn");
+        leftovers.push_back(env.Global<Callable<void()>>("keep"));
+        if (i % 2 == 0)
+            env.Dispose();
+    }
+    EXPECT_EQ(Tracked::live, 0);
+    for (auto& c : leftovers)
+        EXPECT_THROW(c(), StaleError);
+}
+
+} // namespace
+} // namespace tilehost::lua
