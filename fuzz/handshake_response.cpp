@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
-        tilehost::host::HandshakeResponse response = tilehost::host::HandshakeDocument::ParseResponse({data, size});
+        tilehost::host::HandshakeResponse response =
+            tilehost::host::HandshakeDocument::ParseResponse({data, size});
         tilehost::host::MessageProtocol protocol(response.dict, response.serverProtos, response.clientProtos);
     } catch (const tilehost::Error&) {
     }

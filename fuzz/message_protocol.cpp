@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         std::optional<tilehost::host::Message> msg = protocol.decode({data, size});
         if (msg && !msg->data.IsObject()) std::abort();
-        if (msg && msg->type == tilehost::host::MessageType::MSG_RESPONSE && protocol.reqMap.size() != pending - 1)
+        if (msg && msg->type == tilehost::host::MessageType::MSG_RESPONSE &&
+            protocol.reqMap.size() != pending - 1)
             std::abort();
     } catch (const tilehost::Error&) {
     }

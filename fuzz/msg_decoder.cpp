@@ -63,7 +63,8 @@ std::string Text(const rapidjson::Value& v)
 void DropEmptyLists(rapidjson::Value& v)
 {
     if (v.IsArray()) {
-        for (auto& e : v.GetArray()) DropEmptyLists(e);
+        for (auto& e : v.GetArray())
+            DropEmptyLists(e);
         return;
     }
     if (!v.IsObject()) return;

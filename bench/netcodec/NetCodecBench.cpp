@@ -39,7 +39,8 @@ const char* kProtos = R"({
    "__tags":{"1":"tableId","2":"round","3":"dealer","4":"title","5":"wall","6":"players","7":"discards","8":"rate"}}
 })";
 
-const char* kMessage = R"({"tableId":1048577,"round":7,"dealer":2,"title":"Spring table, east wind, round two","wall":83,
+const char* kMessage =
+    R"({"tableId":1048577,"round":7,"dealer":2,"title":"Spring table, east wind, round two","wall":83,
  "players":[
   {"seat":0,"uid":100001,"avatar":"img/av/100001.png","name":"north-star","score":-1200,"hand":[11,12,13,14,15,16,17,18,19,21,22,23,24],"ready":1},
   {"seat":1,"uid":100002,"avatar":"img/av/100002.png","name":"lucky-dragon","score":3400,"hand":[31,31,32,33,34,35,36,37,38,39,41,41,42],"ready":1},
@@ -74,9 +75,11 @@ void Compare(benchmark::State& state, Subject subject, Baseline baseline)
     std::int64_t count = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) subject();
+        for (int i = 0; i < kBatch; ++i)
+            subject();
         const auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) baseline();
+        for (int i = 0; i < kBatch; ++i)
+            baseline();
         const auto t2 = Clock::now();
         subjectNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         baselineNs += std::chrono::duration<double, std::nano>(t2 - t1).count();

@@ -47,7 +47,8 @@ void CopyObject(rapidjson::Document& to, const Value* from, const char* what)
 
 std::string HandshakeDocument::Request(const rapidjson::Value* user)
 {
-    if (user && !user->IsNull() && !user->IsObject()) throw Error("Handshake request: user is not a JSON object");
+    if (user && !user->IsNull() && !user->IsObject())
+        throw Error("Handshake request: user is not a JSON object");
     rapidjson::Document doc(rapidjson::kObjectType);
     auto& a = doc.GetAllocator();
     Value sys(rapidjson::kObjectType);

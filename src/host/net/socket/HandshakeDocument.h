@@ -10,7 +10,7 @@
 namespace tilehost::host {
 
 class HandshakeDocument {
-public:
+  public:
     static constexpr const char* Type = "js-websocket";
     static constexpr const char* Version = "0.0.1";
     static constexpr const char* ErrorText = "Handshake error! Please check your handshake config.";

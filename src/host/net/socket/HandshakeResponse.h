@@ -7,7 +7,7 @@ namespace tilehost::host {
 
 struct HandshakeResponse {
     int code = 0;
-    int heartbeat = 0; // seconds; below 1 means no heartbeat
+    int heartbeat = 0;                // seconds; below 1 means no heartbeat
     rapidjson::Document dict;         // object, empty when absent
     rapidjson::Document serverProtos; // object, empty when absent
     rapidjson::Document clientProtos; // object, empty when absent

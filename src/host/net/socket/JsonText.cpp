@@ -51,7 +51,8 @@ std::string JsonText::Write(const rapidjson::Value& value)
     return {text.GetString(), text.GetSize()};
 }
 
-rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_view whatText, std::string_view name)
+rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_view whatText,
+                                          std::string_view name)
 {
     auto what = [&] { return std::string(whatText) + (name.empty() ? "" : "'" + std::string(name) + "'"); };
     // Checked as a whole, faster than the parser's per-string check: JSON outside strings is ASCII.
@@ -64,23 +65,20 @@ rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_vie
         DepthLimitedHandler handler{target};
         rapidjson::MemoryStream stream(text.data(), text.size());
         rapidjson::Reader reader;
-        result = reader.Parse<rapidjson::kParseStopWhenDoneFlag>(
-            stream, handler);
+        result = reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, handler);
         tooDeep = handler.tooDeep;
         end = stream.Tell();
         return !result.IsError();
     };
     doc.Populate(generate);
-    if (tooDeep)
-        throw Error(what() + " nests deeper than " + std::to_string(kMaxNesting) + " levels");
+    if (tooDeep) throw Error(what() + " nests deeper than " + std::to_string(kMaxNesting) + " levels");
     if (result.IsError())
         throw Error(what() + " is not valid JSON: " + rapidjson::GetParseError_En(result.Code()) +
                     " at offset " + std::to_string(result.Offset()));
     // Only whitespace may follow the value.
     for (std::size_t i = end; i < text.size(); ++i)
         if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
-            throw Error(what() + " is not valid JSON: text after the value at offset " +
-                        std::to_string(i));
+            throw Error(what() + " is not valid JSON: text after the value at offset " + std::to_string(i));
     if (!doc.IsObject()) throw Error(what() + " is not a JSON object");
     return doc;
 }

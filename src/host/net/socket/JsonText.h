@@ -11,7 +11,7 @@
 namespace tilehost::host {
 
 class JsonText {
-public:
+  public:
     static constexpr unsigned kMaxNesting = 100;
 
     // Compact text; a value that JSON cannot express (NaN, infinity) raises an error.
@@ -22,7 +22,8 @@ public:
                                            std::string_view name = {});
     static rapidjson::Document ParseObject(ByteView text, std::string_view what, std::string_view name = {})
     {
-        return ParseObject(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), what, name);
+        return ParseObject(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), what,
+                           name);
     }
 };
 

@@ -12,9 +12,10 @@ namespace tilehost::host {
 
 namespace {
 
-const rapidjson::Value kNull;
-
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s)
+{
+    return "'" + std::string(s) + "'";
+}
 
 std::uint16_t RouteCode(const rapidjson::Value& v, std::string_view route)
 {
@@ -83,7 +84,8 @@ Bytes MessageProtocol::encode(std::string_view route, std::uint32_t id, const ra
                         ": the message does not match its proto: " + protobuf.encoder.lastCheckFailure());
         out.insert(out.end(), body->begin(), body->end());
     } else {
-        if (!msg.IsObject()) throw Error("MessageProtocol.encode " + Quoted(route) + ": the body is not a JSON object");
+        if (!msg.IsObject())
+            throw Error("MessageProtocol.encode " + Quoted(route) + ": the body is not a JSON object");
         std::string text;
         try {
             text = JsonText::Write(msg);
@@ -110,14 +112,16 @@ std::optional<Message> MessageProtocol::decode(ByteView bytes)
             const auto code = static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]);
             auto found = abbrs.find(code);
             if (found == abbrs.end())
-                throw Error("MessageProtocol.decode: route code " + std::to_string(code) + " is not in the dictionary");
+                throw Error("MessageProtocol.decode: route code " + std::to_string(code) +
+                            " is not in the dictionary");
             route = found->second;
             bodyStart = 3;
         } else {
             if (bytes.size() < 2) throw Error("MessageProtocol.decode: push ends before its route length");
             const std::size_t n = bytes[1];
             if (bytes.size() < 2 + n)
-                throw Error("MessageProtocol.decode: push route of " + std::to_string(n) + " bytes runs past the message");
+                throw Error("MessageProtocol.decode: push route of " + std::to_string(n) +
+                            " bytes runs past the message");
             route.assign(reinterpret_cast<const char*>(bytes.data()) + 2, n);
             if (!IsValidUtf8(route)) throw Error("MessageProtocol.decode: push route is not valid UTF-8");
             bodyStart = 2 + n;

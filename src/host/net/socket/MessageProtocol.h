@@ -17,7 +17,7 @@
 namespace tilehost::host {
 
 class MessageProtocol {
-public:
+  public:
     static constexpr std::size_t MSG_Route_Limit = 255;
     static constexpr std::uint8_t MSG_Route_Mask = 1;
     static constexpr std::uint8_t MSG_Type_Mask = 7;
@@ -44,7 +44,7 @@ public:
     std::unordered_map<std::uint32_t, std::string> reqMap;
     Protobuf protobuf;
 
-private:
+  private:
     rapidjson::Document DecodeBody(std::string_view route, ByteView body);
 };
 

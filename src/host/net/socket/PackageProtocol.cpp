@@ -6,7 +6,10 @@
 
 namespace tilehost::host {
 
-Bytes PackageProtocol::encode(PackageType type) { return encode(type, {}); }
+Bytes PackageProtocol::encode(PackageType type)
+{
+    return encode(type, {});
+}
 
 Bytes PackageProtocol::encode(PackageType type, ByteView body)
 {

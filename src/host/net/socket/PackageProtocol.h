@@ -7,7 +7,7 @@
 namespace tilehost::host {
 
 class PackageProtocol {
-public:
+  public:
     static constexpr std::size_t HEADER_LENGTH = 4;
     // The largest body the 24-bit length can express.
     static constexpr std::size_t MAX_BODY_LENGTH = (1u << 24) - 1;

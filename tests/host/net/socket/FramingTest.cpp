@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 using namespace tilehost::host;
+using ::testing::HasSubstr;
 using wiretest::Concat;
 using wiretest::Hex;
 using wiretest::Json;
 using wiretest::Text;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -22,7 +22,7 @@ const char* kServerProtos = R"({"p.push":{"seat":{"option":"optional","type":"uI
                                           "__messages":{},"__tags":{"1":"seat","2":"name"}}})";
 
 class Framing : public ::testing::Test {
-protected:
+  protected:
     rapidjson::Document dict = Json(R"({"on.code":258,"p.push":"3","p.send":4})");
     rapidjson::Document server = Json(kServerProtos);
     rapidjson::Document client = Json(kClientProtos);
@@ -45,7 +45,8 @@ TEST_F(Framing, BuildsTheListedBytes)
 {
     const Bytes notify = plain.encode("a.b", empty);
     EXPECT_EQ(notify, Hex("02 03 61 2E 62 7B 7D"));
-    EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_DATA, notify), Hex("04 00 00 07 02 03 61 2E 62 7B 7D"));
+    EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_DATA, notify),
+              Hex("04 00 00 07 02 03 61 2E 62 7B 7D"));
     EXPECT_EQ(protocol.encode("on.code", 1, empty), Hex("01 01 01 02 7B 7D"));
     EXPECT_EQ(plain.encode("a.b", 300, empty), Hex("00 AC 02 03 61 2E 62 7B 7D"));
     EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_HEARTBEAT), Hex("03 00 00 00"));
@@ -61,7 +62,8 @@ TEST_F(Framing, BuildsTheListedBytes)
 
 TEST_F(Framing, FramesBodiesUpToTwentyFourBits)
 {
-    const Bytes largest = PackageProtocol::encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH));
+    const Bytes largest =
+        PackageProtocol::encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH));
     EXPECT_EQ(Bytes(largest.begin(), largest.begin() + 4), Hex("04 FF FF FF"));
     try {
         PackageProtocol::encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH + 1));
@@ -81,10 +83,11 @@ TEST_F(Framing, RoutesAreLimitedTo255Utf8Bytes)
 {
     EXPECT_EQ(plain.encode(std::string(255, 'r'), empty).size(), 1u + 1u + 255u + 2u);
     for (const std::string& route : {std::string(256, 'r'), [] {
-             std::string s;
-             for (int i = 0; i < 128; ++i) s += "é"; // 128 characters, 256 bytes
-             return s;
-         }()}) {
+                                         std::string s;
+                                         for (int i = 0; i < 128; ++i)
+                                             s += "é"; // 128 characters, 256 bytes
+                                         return s;
+                                     }()}) {
         try {
             plain.encode(route, 5, empty);
             ADD_FAILURE() << "no error";
@@ -147,8 +150,12 @@ TEST_F(Framing, IgnoresWhatTheClientDidNotAskFor)
     const char* ignored[] = {
         "04 AC 02 7B 7D", // answered already or never asked
         "04 00 7B 7D",    // id 0
-        "00 05 03 61 2E 62 7B 7D", "02 03 61 2E 62 7B 7D", // a request or a notify from the server
-        "08 7B 7D", "0A", "0C", "0E", // types 4 to 7
+        "00 05 03 61 2E 62 7B 7D",
+        "02 03 61 2E 62 7B 7D", // a request or a notify from the server
+        "08 7B 7D",
+        "0A",
+        "0C",
+        "0E", // types 4 to 7
     };
     for (const char* hex : ignored) {
         SCOPED_TRACE(hex);
@@ -182,7 +189,8 @@ TEST_F(Framing, MalformedMessagesRaiseClearErrors)
         ExpectDecodeError(protocol, bytes, fragment);
     }
     std::string deep = std::string(150, '[') + std::string(150, ']');
-    ExpectDecodeError(protocol, Concat(Hex("06 03 61 2E 62"), "{\"a\":" + deep + "}"), "nests deeper than 100");
+    ExpectDecodeError(protocol, Concat(Hex("06 03 61 2E 62"), "{\"a\":" + deep + "}"),
+                      "nests deeper than 100");
 }
 
 TEST_F(Framing, RefusesBadDictionariesAndTables)

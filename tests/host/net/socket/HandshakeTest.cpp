@@ -11,15 +11,19 @@ using wiretest::Text;
 
 namespace {
 
-Bytes Body(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Body(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 TEST(Handshake, RequestTextIsExact)
 {
     EXPECT_EQ(HandshakeDocument::Request(),
               R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{}})");
     const auto user = Json(R"({"id":7,"name":"x"})");
-    EXPECT_EQ(HandshakeDocument::Request(&user),
-              R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{"id":7,"name":"x"}})");
+    EXPECT_EQ(
+        HandshakeDocument::Request(&user),
+        R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{"id":7,"name":"x"}})");
 }
 
 TEST(Handshake, ReadsAGoodResponse)
@@ -52,9 +56,9 @@ TEST(Handshake, RejectsBadResponses)
             EXPECT_STREQ(e.what(), "Handshake error! Please check your handshake config.");
         }
     }
-    for (const char* text : {"", "[]", "{", R"({"code":200,"sys":{"dict":[]}})",
-                             R"({"code":200,"sys":{"protos":{"client":7}}})",
-                             R"({"code":200,"sys":{"heartbeat":9999999}})", R"({"code":200,"sys":{},"user":1})"}) {
+    for (const char* text :
+         {"", "[]", "{", R"({"code":200,"sys":{"dict":[]}})", R"({"code":200,"sys":{"protos":{"client":7}}})",
+          R"({"code":200,"sys":{"heartbeat":9999999}})", R"({"code":200,"sys":{},"user":1})"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(HandshakeDocument::ParseResponse(Body(text)), tilehost::Error);
     }

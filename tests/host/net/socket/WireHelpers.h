@@ -33,7 +33,8 @@ inline tilehost::host::Bytes Hex(const std::string& hex)
     tilehost::host::Bytes out;
     std::istringstream in(hex);
     std::string byte;
-    while (in >> byte) out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    while (in >> byte)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
     return out;
 }
 

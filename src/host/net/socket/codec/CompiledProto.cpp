@@ -22,7 +22,8 @@ FieldOption OptionOf(const rapidjson::Value& field)
 
 } // namespace
 
-CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache) : m_proto(proto), m_cache(cache)
+CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache)
+    : m_proto(proto), m_cache(cache)
 {
     for (auto m = proto.MemberBegin(); m != proto.MemberEnd(); ++m) {
         CompiledField f;
@@ -31,7 +32,8 @@ CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache) :
             f.type = ProtoTable::Text(m->value, "type");
             f.option = OptionOf(m->value);
             if (const rapidjson::Value* tag = ProtoTable::Find(m->value, "tag")) {
-                const bool valid = tag->IsUint() && tag->GetUint() > 0 && tag->GetUint() <= (0xFFFFFFFFu >> 3);
+                const bool valid =
+                    tag->IsUint() && tag->GetUint() > 0 && tag->GetUint() <= (0xFFFFFFFFu >> 3);
                 f.tagState = valid ? CompiledField::Tag::Valid : CompiledField::Tag::Invalid;
                 f.tag = valid ? tag->GetUint() : 0;
             }
@@ -49,7 +51,8 @@ CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache) :
         const std::string_view key(t->name.GetString(), t->name.GetStringLength());
         std::uint32_t tag = 0;
         auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), tag);
-        if (ec != std::errc() || end != key.data() + key.size() || (key.size() > 1 && key[0] == '0')) continue;
+        if (ec != std::errc() || end != key.data() + key.size() || (key.size() > 1 && key[0] == '0'))
+            continue;
         if (std::any_of(m_tags.begin(), m_tags.end(), [&](const TagEntry& e) { return e.tag == tag; }))
             continue; // the first entry wins, as a lookup by name finds it
         TagEntry entry{tag, -1, nullptr, {}};
@@ -69,7 +72,8 @@ CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache) :
         }
         m_tags.push_back(entry);
     }
-    std::sort(m_tags.begin(), m_tags.end(), [](const TagEntry& a, const TagEntry& b) { return a.tag < b.tag; });
+    std::sort(m_tags.begin(), m_tags.end(),
+              [](const TagEntry& a, const TagEntry& b) { return a.tag < b.tag; });
 }
 
 int CompiledProto::FieldIndex(std::string_view name) const

@@ -26,7 +26,7 @@ struct CompiledField {
 };
 
 class CompiledProto {
-public:
+  public:
     CompiledProto(const rapidjson::Value& proto, ProtoCache& cache);
 
     // Fields in the proto's own order.
@@ -39,11 +39,11 @@ public:
     // A proto without `__messages` raises an error.
     const CompiledProto* Nested(int field) const;
 
-private:
+  private:
     struct TagEntry {
         std::uint32_t tag;
-        int field;          // -1 when unusable
-        const char* error;  // why, when unusable
+        int field;         // -1 when unusable
+        const char* error; // why, when unusable
         std::string_view name;
     };
 

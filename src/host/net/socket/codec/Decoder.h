@@ -9,7 +9,7 @@
 namespace tilehost::host {
 
 class Decoder {
-public:
+  public:
     // Varint at `offset`; `length` receives the number of bytes it took.
     static std::uint32_t decodeUInt32(std::size_t offset, ByteView bytes, std::size_t& length);
     // Varint at the start of `bytes`.

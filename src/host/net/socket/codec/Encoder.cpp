@@ -27,8 +27,10 @@ template <typename T> void WriteLittleEndian(Bytes& out, T value)
     unsigned char raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
     if constexpr (std::endian::native == std::endian::big)
-        for (std::size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(raw[i], raw[sizeof(T) - 1 - i]);
-    for (unsigned char b : raw) out.push_back(b);
+        for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+            std::swap(raw[i], raw[sizeof(T) - 1 - i]);
+    for (unsigned char b : raw)
+        out.push_back(b);
 }
 
 } // namespace
@@ -42,9 +44,15 @@ void Encoder::writeUInt32(Bytes& out, std::uint32_t n)
     out.push_back(static_cast<std::uint8_t>(n));
 }
 
-void Encoder::writeFloat(Bytes& out, float f) { WriteLittleEndian(out, f); }
+void Encoder::writeFloat(Bytes& out, float f)
+{
+    WriteLittleEndian(out, f);
+}
 
-void Encoder::writeDouble(Bytes& out, double d) { WriteLittleEndian(out, d); }
+void Encoder::writeDouble(Bytes& out, double d)
+{
+    WriteLittleEndian(out, d);
+}
 
 std::uint32_t Encoder::parseUInt32(std::string_view text)
 {
@@ -52,7 +60,10 @@ std::uint32_t Encoder::parseUInt32(std::string_view text)
     return ParseInteger<std::uint32_t>(text, "uInt32");
 }
 
-std::int32_t Encoder::parseSInt32(std::string_view text) { return ParseInteger<std::int32_t>(text, "sInt32"); }
+std::int32_t Encoder::parseSInt32(std::string_view text)
+{
+    return ParseInteger<std::int32_t>(text, "sInt32");
+}
 
 Bytes Encoder::encodeUInt32(std::uint32_t n)
 {
@@ -61,11 +72,20 @@ Bytes Encoder::encodeUInt32(std::uint32_t n)
     return out;
 }
 
-Bytes Encoder::encodeUInt32(std::string_view text) { return encodeUInt32(parseUInt32(text)); }
+Bytes Encoder::encodeUInt32(std::string_view text)
+{
+    return encodeUInt32(parseUInt32(text));
+}
 
-Bytes Encoder::encodeSInt32(std::int32_t n) { return encodeUInt32(zigzag(n)); }
+Bytes Encoder::encodeSInt32(std::int32_t n)
+{
+    return encodeUInt32(zigzag(n));
+}
 
-Bytes Encoder::encodeSInt32(std::string_view text) { return encodeSInt32(parseSInt32(text)); }
+Bytes Encoder::encodeSInt32(std::string_view text)
+{
+    return encodeSInt32(parseSInt32(text));
+}
 
 Bytes Encoder::encodeFloat(float f)
 {

@@ -8,7 +8,7 @@
 namespace tilehost::host {
 
 class Encoder {
-public:
+  public:
     // Base-128 varint, least significant group first.
     static Bytes encodeUInt32(std::uint32_t n);
     // Same for decimal text; text that is not an unsigned 32-bit number raises an error.

@@ -14,12 +14,15 @@ namespace {
 
 using rapidjson::Value;
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s)
+{
+    return "'" + std::string(s) + "'";
+}
 
 // Member index in the message being decoded, by field index (-1: not yet there), for repeated
 // fields and duplicates. Indices, not addresses: adding members may move the member array.
 class FieldSlots {
-public:
+  public:
     explicit FieldSlots(std::size_t n)
     {
         if (n > m_inline.size()) m_heap.resize(n);
@@ -28,7 +31,7 @@ public:
     }
     int& operator[](int i) { return m_slots[i]; }
 
-private:
+  private:
     std::array<int, 32> m_inline;
     std::vector<int> m_heap;
     int* m_slots;
@@ -63,7 +66,8 @@ std::optional<rapidjson::Document> MsgDecoder::decode(std::string_view route, By
     } catch (const Error& e) {
         const std::size_t at = offset;
         buffer = {};
-        throw Error("Protobuf.decode " + Quoted(route) + " at offset " + std::to_string(at) + ": " + e.what());
+        throw Error("Protobuf.decode " + Quoted(route) + " at offset " + std::to_string(at) + ": " +
+                    e.what());
     }
     buffer = {};
     return msg;
@@ -89,7 +93,8 @@ const std::uint8_t* MsgDecoder::Take(std::size_t count, std::size_t end)
     return at;
 }
 
-void MsgDecoder::decodeMsg(Value& msg, const CompiledProto& proto, std::size_t end, int depth, Allocator& alloc)
+void MsgDecoder::decodeMsg(Value& msg, const CompiledProto& proto, std::size_t end, int depth,
+                           Allocator& alloc)
 {
     if (depth > ProtoTable::kMaxNesting) throw Error("messages nested deeper than the limit");
     FieldSlots slots(proto.Fields().size());
@@ -107,7 +112,8 @@ void MsgDecoder::decodeMsg(Value& msg, const CompiledProto& proto, std::size_t e
         const auto nameLength = static_cast<rapidjson::SizeType>(field.name.size());
         if (field.option == FieldOption::Repeated) {
             if (slot < 0) {
-                msg.AddMember(Value(field.name.data(), nameLength, alloc), Value(rapidjson::kArrayType), alloc);
+                msg.AddMember(Value(field.name.data(), nameLength, alloc), Value(rapidjson::kArrayType),
+                              alloc);
                 slot = static_cast<int>(msg.MemberCount()) - 1;
             }
             decodeArray((msg.MemberBegin() + slot)->value, proto, index, end, depth, alloc);
@@ -120,14 +126,19 @@ void MsgDecoder::decodeMsg(Value& msg, const CompiledProto& proto, std::size_t e
     }
 }
 
-Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t end, int depth, Allocator& alloc)
+Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t end, int depth,
+                             Allocator& alloc)
 {
     const CompiledField& field = proto.Fields()[index];
     switch (field.kind) {
-    case ValueKind::UInt32: return Value(ReadVarint(end));
-    case ValueKind::SInt32: return Value(Decoder::unzigzag(ReadVarint(end)));
-    case ValueKind::Float: return Value(static_cast<double>(Decoder::readFloat(Take(4, end))));
-    case ValueKind::Double: return Value(Decoder::readDouble(Take(8, end)));
+    case ValueKind::UInt32:
+        return Value(ReadVarint(end));
+    case ValueKind::SInt32:
+        return Value(Decoder::unzigzag(ReadVarint(end)));
+    case ValueKind::Float:
+        return Value(static_cast<double>(Decoder::readFloat(Take(4, end))));
+    case ValueKind::Double:
+        return Value(Decoder::readDouble(Take(8, end)));
     case ValueKind::String: {
         const std::uint32_t length = ReadVarint(end);
         const auto* at = reinterpret_cast<const char*>(Take(length, end));
@@ -144,7 +155,8 @@ Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t 
         decodeMsg(msg, *nested, offset + length, depth + 1, alloc);
         return msg;
     }
-    default: throw Error("type " + Quoted(field.type) + " is not supported (no 64-bit decoding)");
+    default:
+        throw Error("type " + Quoted(field.type) + " is not supported (no 64-bit decoding)");
     }
 }
 

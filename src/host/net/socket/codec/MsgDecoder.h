@@ -15,7 +15,7 @@
 namespace tilehost::host {
 
 class MsgDecoder {
-public:
+  public:
     // `protos` is copied; a null or absent table counts as an empty one. The copy is read-only
     // from then on: compiled forms of its protos point into it.
     explicit MsgDecoder(const rapidjson::Value& protos);
@@ -31,14 +31,14 @@ public:
     ByteView buffer; // only set while decode runs
     Util util;
 
-private:
+  private:
     using Allocator = rapidjson::Document::AllocatorType;
     void decodeMsg(rapidjson::Value& msg, const CompiledProto& proto, std::size_t end, int depth,
                    Allocator& alloc);
     rapidjson::Value decodeProp(const CompiledProto& proto, int field, std::size_t end, int depth,
                                 Allocator& alloc);
-    void decodeArray(rapidjson::Value& list, const CompiledProto& proto, int field, std::size_t end, int depth,
-                     Allocator& alloc);
+    void decodeArray(rapidjson::Value& list, const CompiledProto& proto, int field, std::size_t end,
+                     int depth, Allocator& alloc);
     std::uint32_t ReadVarint(std::size_t end);
     const std::uint8_t* Take(std::size_t count, std::size_t end);
 

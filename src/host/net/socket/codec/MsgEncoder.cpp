@@ -16,7 +16,10 @@ namespace {
 
 using rapidjson::Value;
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s)
+{
+    return "'" + std::string(s) + "'";
+}
 
 std::string NumberText(const Value& v)
 {
@@ -60,7 +63,13 @@ std::int32_t SInt32Of(const Value& v)
 
 template <typename T> T FloatingOf(const Value& v, const char* type)
 {
-    if (v.IsNumber()) return static_cast<T>(v.GetDouble());
+    if (v.IsNumber()) {
+        const double d = v.GetDouble();
+        // Out of single precision's range is infinity, not an undefined conversion.
+        if (std::isfinite(d) && std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return std::copysign(std::numeric_limits<T>::infinity(), static_cast<T>(d > 0 ? 1 : -1));
+        return static_cast<T>(d);
+    }
     if (v.IsString()) {
         T out{};
         const char* first = v.GetString();
@@ -74,11 +83,20 @@ template <typename T> T FloatingOf(const Value& v, const char* type)
 void EncodeSimple(Bytes& out, const Value& v, ValueKind kind, std::string_view type)
 {
     switch (kind) {
-    case ValueKind::UInt32: Encoder::writeUInt32(out, UInt32Of(v)); break;
-    case ValueKind::SInt32: Encoder::writeSInt32(out, SInt32Of(v)); break;
-    case ValueKind::Float: Encoder::writeFloat(out, FloatingOf<float>(v, "float")); break;
-    case ValueKind::Double: Encoder::writeDouble(out, FloatingOf<double>(v, "double")); break;
-    default: throw Error("type " + Quoted(type) + " is not supported (no 64-bit encoding)");
+    case ValueKind::UInt32:
+        Encoder::writeUInt32(out, UInt32Of(v));
+        break;
+    case ValueKind::SInt32:
+        Encoder::writeSInt32(out, SInt32Of(v));
+        break;
+    case ValueKind::Float:
+        Encoder::writeFloat(out, FloatingOf<float>(v, "float"));
+        break;
+    case ValueKind::Double:
+        Encoder::writeDouble(out, FloatingOf<double>(v, "double"));
+        break;
+    default:
+        throw Error("type " + Quoted(type) + " is not supported (no 64-bit encoding)");
     }
 }
 
@@ -164,7 +182,8 @@ void MsgEncoder::encodeMsg(Bytes& out, const CompiledProto& proto, const Value& 
         const CompiledField& f = proto.Fields()[index];
         if (f.option == FieldOption::Required || f.option == FieldOption::Optional) {
             if (f.type.empty() || f.tagState == CompiledField::Tag::Absent) continue;
-            if (f.tagState == CompiledField::Tag::Invalid) throw Error("field " + Quoted(f.name) + " has no valid tag");
+            if (f.tagState == CompiledField::Tag::Invalid)
+                throw Error("field " + Quoted(f.name) + " has no valid tag");
             encodeTag(out, f.tag, Util::wireTypeOf(f.kind));
             encodeProp(out, m->value, proto, index, depth);
         } else if (f.option == FieldOption::Repeated) {
@@ -206,7 +225,8 @@ void MsgEncoder::encodeProp(Bytes& out, const Value& value, const CompiledProto&
                 Bytes prefix;
                 Encoder::writeUInt32(prefix, length);
                 out[at] = prefix[0];
-                out.insert(out.begin() + static_cast<std::ptrdiff_t>(at) + 1, prefix.begin() + 1, prefix.end());
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(at) + 1, prefix.begin() + 1,
+                           prefix.end());
             }
         } else {
             EncodeSimple(out, value, f.kind, f.type);
@@ -226,7 +246,8 @@ void MsgEncoder::encodeArray(Bytes& out, const Value& list, const CompiledProto&
         encodeTag(out, f.tag, Util::wireTypeOf(f.kind));
         Encoder::writeUInt32(out, list.Size());
         try {
-            for (const Value& element : list.GetArray()) EncodeSimple(out, element, f.kind, f.type);
+            for (const Value& element : list.GetArray())
+                EncodeSimple(out, element, f.kind, f.type);
         } catch (const Error& e) {
             throw Error("field " + Quoted(f.name) + ": " + e.what());
         }

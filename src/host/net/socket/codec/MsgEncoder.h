@@ -14,7 +14,7 @@
 namespace tilehost::host {
 
 class MsgEncoder {
-public:
+  public:
     // `protos` is copied; a null or absent table counts as an empty one. The copy is read-only
     // from then on: compiled forms of its protos point into it.
     explicit MsgEncoder(const rapidjson::Value& protos);
@@ -35,11 +35,13 @@ public:
     Encoder encoder;
     Util util;
 
-private:
+  private:
     std::string Check(const rapidjson::Value& msg, const CompiledProto& proto, int depth);
     void encodeMsg(Bytes& out, const CompiledProto& proto, const rapidjson::Value& msg, int depth);
-    void encodeProp(Bytes& out, const rapidjson::Value& value, const CompiledProto& proto, int field, int depth);
-    void encodeArray(Bytes& out, const rapidjson::Value& list, const CompiledProto& proto, int field, int depth);
+    void encodeProp(Bytes& out, const rapidjson::Value& value, const CompiledProto& proto, int field,
+                    int depth);
+    void encodeArray(Bytes& out, const rapidjson::Value& list, const CompiledProto& proto, int field,
+                     int depth);
 
     ProtoCache m_cache{protos};
     std::string m_checkFailure;

@@ -11,7 +11,7 @@
 namespace tilehost::host {
 
 class ProtoCache {
-public:
+  public:
     explicit ProtoCache(const rapidjson::Value& table) : m_table(table) {}
 
     const rapidjson::Value& Table() const { return m_table; }
@@ -20,7 +20,7 @@ public:
     // The compiled form of a message proto inside the table.
     const CompiledProto& Get(const rapidjson::Value& proto);
 
-private:
+  private:
     const rapidjson::Value& m_table;
     std::unordered_map<const rapidjson::Value*, std::unique_ptr<CompiledProto>> m_compiled;
 };

@@ -9,7 +9,8 @@ namespace tilehost::host {
 const rapidjson::Value* ProtoTable::Find(const rapidjson::Value& object, std::string_view key)
 {
     if (!object.IsObject()) return nullptr;
-    const rapidjson::Value name(rapidjson::StringRef(key.data(), static_cast<rapidjson::SizeType>(key.size())));
+    const rapidjson::Value name(
+        rapidjson::StringRef(key.data(), static_cast<rapidjson::SizeType>(key.size())));
     auto it = object.FindMember(name);
     return it == object.MemberEnd() ? nullptr : &it->value;
 }

@@ -8,7 +8,7 @@
 namespace tilehost::host {
 
 class ProtoTable {
-public:
+  public:
     // Deepest nesting of messages accepted both ways; deeper data is refused, not recursed into.
     static constexpr int kMaxNesting = 100;
 

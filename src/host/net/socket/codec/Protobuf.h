@@ -7,7 +7,7 @@
 namespace tilehost::host {
 
 class Protobuf {
-public:
+  public:
     Protobuf(const rapidjson::Value& encodeProtos, const rapidjson::Value& decodeProtos);
 
     // None when the route has no client proto or the message fails the check.

@@ -6,7 +6,7 @@ namespace tilehost::host {
 
 Util::Util()
     : types{"uInt32", "sInt32", "int32", "uInt64", "sInt64", "float", "double"},
-      typeMap{{"uInt32", 0}, {"sInt32", 0}, {"int32", 0}, {"double", 1},
+      typeMap{{"uInt32", 0}, {"sInt32", 0},  {"int32", 0}, {"double", 1},
               {"string", 2}, {"message", 2}, {"float", 5}}
 {
 }
@@ -38,10 +38,14 @@ int Util::wireTypeOf(ValueKind kind)
 {
     switch (kind) {
     case ValueKind::UInt32:
-    case ValueKind::SInt32: return 0;
-    case ValueKind::Double: return 1;
-    case ValueKind::Float: return 5;
-    default: return 2;
+    case ValueKind::SInt32:
+        return 0;
+    case ValueKind::Double:
+        return 1;
+    case ValueKind::Float:
+        return 5;
+    default:
+        return 2;
     }
 }
 

@@ -11,7 +11,7 @@ namespace tilehost::host {
 enum class ValueKind { UInt32, SInt32, Float, Double, String, UInt64, SInt64, Message };
 
 class Util {
-public:
+  public:
     Util();
 
     // True for the seven simple type names (the integers and the floating-point types).
@@ -21,7 +21,10 @@ public:
 
     // Classifies a type name without a map lookup (used on every value).
     static ValueKind kindOf(std::string_view type);
-    static bool isSimpleKind(ValueKind kind) { return kind != ValueKind::String && kind != ValueKind::Message; }
+    static bool isSimpleKind(ValueKind kind)
+    {
+        return kind != ValueKind::String && kind != ValueKind::Message;
+    }
     static int wireTypeOf(ValueKind kind);
 
     std::vector<std::string> types;

@@ -10,10 +10,10 @@
 #include <climits>
 
 using namespace tilehost::host;
+using ::testing::HasSubstr;
 using wiretest::Hex;
 using wiretest::Json;
 using wiretest::Text;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -45,7 +45,7 @@ struct BodyCase {
 };
 
 class MsgCodec : public ::testing::Test {
-protected:
+  protected:
     rapidjson::Document table = Json(kTable);
     Protobuf codec{table, table};
 };
@@ -54,16 +54,16 @@ TEST_F(MsgCodec, EncodesAndDecodesTheListedBodies)
 {
     const BodyCase cases[] = {
         {R"({"u":300})", "08 AC 02"},
-        {R"({"i":-1})", "10 01"},                       // zigzag, not a ten-byte varint
-        {R"({"ru":[1,2,3]})", "18 03 01 02 03"},        // one key, count, bare values
-        {R"({"rt":["x","y"]})", "22 01 78 22 01 79"},   // a key per string
+        {R"({"i":-1})", "10 01"},                     // zigzag, not a ten-byte varint
+        {R"({"ru":[1,2,3]})", "18 03 01 02 03"},      // one key, count, bare values
+        {R"({"rt":["x","y"]})", "22 01 78 22 01 79"}, // a key per string
         {R"({"f":1.0})", "2D 00 00 80 3F"},
         {R"({"d":-2.5})", "31 00 00 00 00 00 00 04 C0"},
         {R"({"s":-2147483648})", "38 FF FF FF FF 0F"},
         {R"({"t":"é"})", "42 02 C3 A9"},
-        {R"({"card":{"id":7}})", "4A 02 08 07"},        // shared type from the table
+        {R"({"card":{"id":7}})", "4A 02 08 07"}, // shared type from the table
         {R"({"seats":[{"no":1},{"no":2,"card":{"id":3}}]})", "52 02 08 01 52 06 08 02 12 02 08 03"},
-        {R"({"rf":[0.5]})", "5D 01 00 00 00 3F"},       // repeated float: wire type 5 on the key
+        {R"({"rf":[0.5]})", "5D 01 00 00 00 3F"}, // repeated float: wire type 5 on the key
         {R"({"u":0,"i":0})", "08 00 10 00"},
         {R"({})", ""},
     };
@@ -85,6 +85,7 @@ TEST_F(MsgCodec, FollowsTheMessageKeyOrderAndTakesNumbersFromText)
     EXPECT_EQ(*codec.encode("r", Json(R"({"u":"300","i":"-1","f":"1","x":"not in the proto"})")),
               Hex("08 AC 02 10 01 2D 00 00 80 3F"));
     EXPECT_EQ(*codec.encode("r", Json(R"({"u":300.0,"ru":[]})")), Hex("08 AC 02")); // empty list: nothing
+    EXPECT_EQ(*codec.encode("r", Json(R"({"f":-1e300})")), Hex("2D 00 00 80 FF"));  // beyond float: infinity
 }
 
 TEST_F(MsgCodec, DecodedValuesHaveTheirKinds)
@@ -115,7 +116,8 @@ TEST_F(MsgCodec, TheCheckRefusesMissingRequiredFieldsAtAnyDepth)
         EXPECT_FALSE(codec.encode("r", Json(text)));
         EXPECT_THAT(codec.encoder.lastCheckFailure(), HasSubstr(reason));
     }
-    auto required = Json(R"({"r":{"a":{"option":"required","type":"uInt32","tag":1},"__messages":{},"__tags":{}}})");
+    auto required =
+        Json(R"({"r":{"a":{"option":"required","type":"uInt32","tag":1},"__messages":{},"__tags":{}}})");
     Protobuf strict(required, required);
     EXPECT_FALSE(strict.encode("r", Json(R"({"b":1})")));
     EXPECT_THAT(strict.encoder.lastCheckFailure(), HasSubstr("'a'"));
@@ -182,10 +184,10 @@ TEST_F(MsgCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
         {"42 02 C3 28", "not valid UTF-8"},
         {"4A 05 08 01", "runs past its parent"},
         {"52 03 12 05 08 07 08 07 08", "runs past its parent"}, // fits the buffer, not the seat
-        {"52 02 08 AC 02", "truncated varint"},                  // the seat ends inside the varint
+        {"52 02 08 AC 02", "truncated varint"},                 // the seat ends inside the varint
         {"78 01", "tag 15 is not in __tags"},
         {"08 01 08 02", "'u' occurs twice"},
-        {"18 05 01 02", "truncated varint"},    // count beyond the data
+        {"18 05 01 02", "truncated varint"}, // count beyond the data
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -202,7 +204,8 @@ TEST_F(MsgCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
 TEST(MsgCodecProtos, NestingIsLimitedBothWays)
 {
     // Node refers to itself through the table's shared entry.
-    auto table = Json(R"({"r":{"n":{"option":"optional","type":"Node","tag":1},"__messages":{},"__tags":{"1":"n"}},
+    auto table =
+        Json(R"({"r":{"n":{"option":"optional","type":"Node","tag":1},"__messages":{},"__tags":{"1":"n"}},
         "message Node":{"n":{"option":"optional","type":"Node","tag":1},"__messages":{},"__tags":{"1":"n"}}})");
     Protobuf codec(table, table);
     // Nested empty nodes, built inside out: each level is key 0A and the inner length.
@@ -219,7 +222,8 @@ TEST(MsgCodecProtos, NestingIsLimitedBothWays)
     EXPECT_THROW(codec.decode("r", nest(150)), tilehost::Error);
     EXPECT_TRUE(codec.decode("r", nest(50)));
     std::string deep;
-    for (int i = 0; i < 150; ++i) deep += R"({"n":)";
+    for (int i = 0; i < 150; ++i)
+        deep += R"({"n":)";
     deep += "{}" + std::string(150, '}');
     EXPECT_THROW(codec.encode("r", Json(deep.c_str())), tilehost::Error);
 }

@@ -19,7 +19,7 @@ namespace {
 using Alloc = rapidjson::Document::AllocatorType;
 
 class RandomProtos {
-public:
+  public:
     explicit RandomProtos(unsigned seed) : m_rng(seed) {}
 
     // A table with shared types T0..T3 (Ti may use Tj only for j > i, so messages end) and a
@@ -52,7 +52,8 @@ public:
             rapidjson::Value value;
             if (option == "repeated") {
                 value.SetArray();
-                for (int n = 1 + Pick(3); n > 0; --n) value.PushBack(Value(type, proto, table, a), a);
+                for (int n = 1 + Pick(3); n > 0; --n)
+                    value.PushBack(Value(type, proto, table, a), a);
             } else {
                 value = Value(type, proto, table, a);
             }
@@ -61,7 +62,7 @@ public:
         return msg;
     }
 
-private:
+  private:
     static constexpr int kTypes = 4;
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
@@ -73,35 +74,42 @@ private:
         std::set<unsigned> used;
         for (int n = 1 + Pick(6), i = 0; i < n; ++i) {
             std::string type = kSimple[Pick(6)];
-            if (firstType < kTypes && Pick(3) == 0) type = "T" + std::to_string(firstType + Pick(kTypes - firstType));
+            if (firstType < kTypes && Pick(3) == 0)
+                type = "T" + std::to_string(firstType + Pick(kTypes - firstType));
             if (firstType == 0 && i == 0) type = "Own";
             unsigned tag;
-            do tag = 1 + static_cast<unsigned>(Pick(3000)); while (!used.insert(tag).second);
+            do
+                tag = 1 + static_cast<unsigned>(Pick(3000));
+            while (!used.insert(tag).second);
             const std::string name = "f" + std::to_string(i);
             rapidjson::Value field(rapidjson::kObjectType);
             field.AddMember("option", rapidjson::StringRef(kOptions[Pick(3)]), a);
             field.AddMember("type", rapidjson::Value(type.c_str(), a), a);
             field.AddMember("tag", tag, a);
             proto.AddMember(rapidjson::Value(name.c_str(), a), field, a);
-            tags.AddMember(rapidjson::Value(std::to_string(tag).c_str(), a), rapidjson::Value(name.c_str(), a), a);
+            tags.AddMember(rapidjson::Value(std::to_string(tag).c_str(), a),
+                           rapidjson::Value(name.c_str(), a), a);
         }
         proto.AddMember("__messages", rapidjson::Value(rapidjson::kObjectType), a);
         proto.AddMember("__tags", tags, a);
         return proto;
     }
 
-    rapidjson::Value Value(const std::string& type, const rapidjson::Value& proto, const rapidjson::Value& table,
-                           Alloc& a)
+    rapidjson::Value Value(const std::string& type, const rapidjson::Value& proto,
+                           const rapidjson::Value& table, Alloc& a)
     {
         if (type == "uInt32") return rapidjson::Value(static_cast<unsigned>(m_rng()));
         if (type == "sInt32" || type == "int32") return rapidjson::Value(static_cast<int>(m_rng()));
         if (type == "float")
-            return rapidjson::Value(static_cast<double>(std::uniform_real_distribution<float>(-1e6f, 1e6f)(m_rng)));
-        if (type == "double") return rapidjson::Value(std::uniform_real_distribution<double>(-1e12, 1e12)(m_rng));
+            return rapidjson::Value(
+                static_cast<double>(std::uniform_real_distribution<float>(-1e6f, 1e6f)(m_rng)));
+        if (type == "double")
+            return rapidjson::Value(std::uniform_real_distribution<double>(-1e12, 1e12)(m_rng));
         if (type == "string") {
             static const char* kPieces[] = {"a", "Z", " ", "é", "中", "\"", "\\", "\n"};
             std::string s;
-            for (int n = Pick(8); n > 0; --n) s += kPieces[Pick(8)];
+            for (int n = Pick(8); n > 0; --n)
+                s += kPieces[Pick(8)];
             return rapidjson::Value(s.c_str(), a);
         }
         if (type == "Own") return Message(proto["__messages"]["Own"], table, a);
