@@ -13,10 +13,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tilehost::engine {
+
+class Storage;
 
 enum class FramePhase { Input, Layout, Render, Gui };
 
@@ -44,6 +47,9 @@ public:
     const Time& GetTime() const { return m_world.GetTime(); }
     Dispatcher& GetDispatcher() { return m_dispatcher; }
     EngineSettings& Settings() { return m_settings; }
+    // The game's folders; none until the runner (or a test) sets them.
+    Storage* GetStorage() const { return m_storage.get(); }
+    void SetStorage(std::shared_ptr<Storage> storage) { m_storage = std::move(storage); }
 
     // One frame of `dt` game seconds (before the time scale); real time advances by `realDt`,
     // or by dt when it is negative.
@@ -68,6 +74,7 @@ private:
     void RunPhase(FramePhase phase);
 
     EngineSettings m_settings;
+    std::shared_ptr<Storage> m_storage;
     Dispatcher m_dispatcher;
     World m_world;
     struct Phase {

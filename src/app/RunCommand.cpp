@@ -1,0 +1,228 @@
+// `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
+#include "app/Command.h"
+#include "engine/assets/Storage.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/ObjectTemplate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tilehost::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Engine;
+using engine::EngineSettings;
+using engine::StdoutLogSink;
+
+constexpr const char* kUsage = R"(usage: tilehost run GAME_DIR [options]
+
+Runs the game in GAME_DIR: reads GAME_DIR/game.json ("name", "firstScene"), loads the first
+scene from GAME_DIR/Scenes/<firstScene>.json and runs frames in real time.
+
+options:
+  --frames N        stop after N frames (default: run until the game quits or Ctrl-C)
+  --fps F           frames per second to pace at (default 60; 0 runs unpaced)
+  --persistent DIR  the persistent data folder (default: RUNTIME/persistent)
+  --runtime DIR     where the run writes its data, cache and persistent folders
+                    (default: $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>)
+  --log-level L     engine log shown on the console: log, warning, error or none (default log)
+  --help            this text
+)";
+
+// The longest game step of one frame, so that a stall does not fling the game forward.
+constexpr double kMaxFrameStep = 1.0 / 3;
+
+std::atomic<bool> g_interrupted{false};
+
+struct RunOptions {
+    fs::path gameDir;
+    long long frames = 0; // 0: no limit
+    double fps = 60;
+    std::string persistentDir;
+    std::string runtimeDir;
+    StdoutLogSink::Level logLevel = StdoutLogSink::Level::Log;
+};
+
+double ParseNumber(const std::string& flag, const std::string& text, double min)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= min) || value > 1e9)
+        throw Error(flag + " needs a number of at least " + std::to_string(static_cast<int>(min)) + ", got '" +
+                    text + "'");
+    return value;
+}
+
+// Returns false when the user asked for help.
+bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h")
+            return false;
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw Error(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--frames") {
+            const double n = ParseNumber(arg, value(), 1);
+            if (n != static_cast<double>(static_cast<long long>(n)))
+                throw Error("--frames needs a whole number");
+            options.frames = static_cast<long long>(n);
+        } else if (arg == "--fps") {
+            options.fps = ParseNumber(arg, value(), 0);
+        } else if (arg == "--persistent") {
+            options.persistentDir = value();
+        } else if (arg == "--runtime") {
+            options.runtimeDir = value();
+        } else if (arg == "--log-level") {
+            options.logLevel = StdoutLogSink::ParseLevel(value());
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw Error("unknown option '" + arg + "'");
+        } else if (options.gameDir.empty()) {
+            options.gameDir = arg;
+        } else {
+            throw Error("only one game folder can be run, got '" + arg + "' as well");
+        }
+    }
+    if (options.gameDir.empty())
+        throw Error("no game folder given");
+    return true;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw Error("cannot read " + path.string());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// game.json: "name" and "firstScene"; every other key stays in the settings for later readers.
+void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
+{
+    const fs::path path = gameDir / "game.json";
+    settings.game = engine::ParseJsonDocument(ReadFile(path), path.string());
+    const auto& game = settings.game;
+    if (!game.IsObject())
+        throw Error(path.string() + ": expected a JSON object");
+    auto text = [&](const char* key) -> std::string {
+        auto it = game.FindMember(key);
+        if (it == game.MemberEnd())
+            return {};
+        if (!it->value.IsString())
+            throw Error(path.string() + ": \"" + key + "\" must be a string");
+        return it->value.GetString();
+    };
+    settings.gameName = text("name");
+    settings.firstScene = text("firstScene");
+    if (settings.gameName.empty()) {
+        fs::path folder = fs::absolute(gameDir).lexically_normal();
+        if (folder.filename().empty())
+            folder = folder.parent_path(); // "games/demo/"
+        settings.gameName = folder.filename().string();
+    }
+    if (settings.firstScene.empty())
+        throw Error(path.string() + ": \"firstScene\" names no scene");
+}
+
+fs::path DefaultRuntimeDir(const std::string& gameName)
+{
+    // The game name becomes one folder name, never a path.
+    std::string folder;
+    for (char c : gameName)
+        folder += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+    if (folder.empty() || folder == "." || folder == "..")
+        folder = "game";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "tilehost" / folder;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "tilehost" / folder;
+    return fs::temp_directory_path() / "tilehost" / folder;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    RunOptions options;
+    try {
+        if (!ParseArgs(args, options)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    } catch (const Error& e) {
+        std::fprintf(stderr, "tilehost run: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    }
+
+    StdoutLogSink sink(options.logLevel);
+    EngineSettings settings;
+    settings.gameDir = options.gameDir.string();
+    settings.fps = options.fps;
+    ReadGameFile(options.gameDir, settings);
+    const fs::path runtime =
+        options.runtimeDir.empty() ? DefaultRuntimeDir(settings.gameName) : fs::path(options.runtimeDir);
+    auto paths = engine::Storage::DefaultsFor(options.gameDir, runtime);
+    if (!options.persistentDir.empty())
+        paths.persistentDataPath = options.persistentDir;
+    settings.persistentDir = paths.persistentDataPath;
+    const std::string firstScene = settings.firstScene;
+
+    Engine engine(std::move(settings));
+    engine.SetStorage(std::make_shared<engine::Storage>(paths));
+    engine.GetWorld().LoadScene(firstScene);
+    engine::EngineLog::Instance().Flush();
+
+    g_interrupted = false;
+    auto previousInt = std::signal(SIGINT, [](int) { g_interrupted = true; });
+    auto previousTerm = std::signal(SIGTERM, [](int) { g_interrupted = true; });
+
+    using Clock = std::chrono::steady_clock;
+    const auto period = options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps)
+                                        : std::chrono::duration<double>(0);
+    auto last = Clock::now();
+    auto next = last;
+    double busySeconds = 0;
+    long long frames = 0;
+    while ((options.frames == 0 || frames < options.frames) && !engine.QuitRequested() && !g_interrupted) {
+        const auto now = Clock::now();
+        const double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.Step(frames == 0 ? 0.0 : std::min(real, kMaxFrameStep), real);
+        ++frames;
+        busySeconds += std::chrono::duration<double>(Clock::now() - now).count();
+        if (period.count() > 0) {
+            next += std::chrono::duration_cast<Clock::duration>(period);
+            if (next < Clock::now())
+                next = Clock::now(); // behind: do not rush to catch up
+            std::this_thread::sleep_until(next);
+        }
+    }
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    engine::EngineLog::Instance().Flush();
+
+    std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n", engine.Settings().gameName.c_str(),
+                frames, engine.GetTime().TimeSinceStart(), frames ? busySeconds * 1000.0 / frames : 0.0);
+    return 0;
+}
+
+const Command::Registration registration("run", "run a game folder (tilehost run GAME_DIR --help)", Run);
+
+} // namespace
+} // namespace tilehost::app
