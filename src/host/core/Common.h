@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
+namespace tilehost::engine {
+class Component;
+}
+
 namespace tilehost::host {
 
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-// Static helpers; all of them are pure and may run on any thread.
+// Static helpers; all but AddDOVGameObject are pure and may run on any thread.
 class Common {
-public:
+  public:
     // An absolute URI split into its parts; scheme and host are lower case, path and query are
     // percent-escaped where the text held characters a URI may not carry.
     struct Uri {
@@ -24,12 +28,17 @@ public:
         std::string Host; // without the brackets of an IPv6 literal
         int Port = -1;    // the scheme's default when the URL names none; -1 when unknown
         std::string AbsolutePath;
-        std::string Query; // with its leading "?", or empty
+        std::string Query;    // with its leading "?", or empty
         std::string Fragment; // with its leading "#", or empty
         std::string PathAndQuery() const { return AbsolutePath + Query; }
     };
 
     static constexpr std::uint8_t BOM[3] = {0xEF, 0xBB, 0xBF};
+
+    // The component of class `compName` on the child `objName` of the root object "DOV" (a
+    // "/" path reads as a path of children), creating the child and the component when missing.
+    // Throws tilehost::Error when there is no "DOV" or no such component class. Main thread.
+    static engine::Component* AddDOVGameObject(const std::string& objName, const std::string& compName);
 
     // The UTF-8 bytes of the text. Host strings hold UTF-8 already, so these are its bytes as they
     // stand; text only gets repaired where bytes become text (RemoveBOMRetString, ToValidUTF8).
