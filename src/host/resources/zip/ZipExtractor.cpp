@@ -211,6 +211,13 @@ void ZipExtractor::ReadEntry(zip_uint64_t index, const ZipEntry& entry, const Si
     bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     bool sized = st.valid & ZIP_STAT_SIZE;
 
+    // Refused here rather than by libzip, whose refusal leaks the reader it had begun to build.
+    if (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))
+        throw ZipError("entry '" + entry.Name + "' uses an unsupported encryption method (" +
+                       std::to_string(st.encryption_method) + ")");
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+        throw ZipError("entry '" + entry.Name + "' uses an unsupported compression method (" +
+                       std::to_string(st.comp_method) + ")");
     zip_file_t* opened = zip_fopen_index(m_archive, index, 0);
     if (!opened) ReadFailed(entry, zip_get_error(m_archive), encrypted);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(opened, zip_fclose);

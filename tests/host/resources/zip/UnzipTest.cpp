@@ -134,8 +134,15 @@ TEST_F(UnzipFixture, DamagedArchivesAreClearErrors)
     std::string good = ReadFile(archive);
     std::string flipped = good;
     flipped[good.find("F/c.bin") + 7 + 100] ^= 0x55; // inside the deflated data of c.bin
+    // The method of c.bin, in its local header and its central directory record, set to one that
+    // no reader knows.
+    std::string unknownMethod = good;
+    for (std::size_t at = unknownMethod.find("F/c.bin"); at != std::string::npos;
+         at = unknownMethod.find("F/c.bin", at + 1))
+        unknownMethod[at - (unknownMethod.compare(at - 46, 4, "PK\x01\x02") == 0 ? 36 : 22)] = 99;
     const std::pair<const char*, std::string> cases[] = {
         {"not a zip", "this is not an archive"},
+        {"unknown method", unknownMethod},
         {"truncated", good.substr(0, good.size() / 2)},
         {"corrupted data", flipped},
     };
