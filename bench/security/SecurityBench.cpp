@@ -88,7 +88,8 @@ void AesEncrypt1MiB(benchmark::State& state)
     const std::string text = AsciiText(1 << 20);
     const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* key = reinterpret_cast<const unsigned char*>(AESHelper::Key.data());
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     std::vector<std::uint8_t> kept(text.size() + 16);
     Compare(
         state, 16, [&] { benchmark::DoNotOptimize(AESHelper::AESEncrypt(text)); },
@@ -108,7 +109,8 @@ void AesDecrypt1MiB(benchmark::State& state)
     AESHelper::InitCore();
     const Bytes sealed = AESHelper::AESEncrypt(AsciiText(1 << 20));
     const auto* key = reinterpret_cast<const unsigned char*>(AESHelper::Key.data());
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     std::vector<std::uint8_t> kept(sealed.size() + 16);
     Compare(
         state, 16, [&] { benchmark::DoNotOptimize(AESHelper::AESDecrypt(sealed)); },
@@ -119,7 +121,8 @@ void AesDecrypt1MiB(benchmark::State& state)
             benchmark::DoNotOptimize(out);
         },
         [&] {
-            benchmark::DoNotOptimize(EvpRun(ctx.get(), false, key, sealed.data(), sealed.size(), kept.data()));
+            benchmark::DoNotOptimize(
+                EvpRun(ctx.get(), false, key, sealed.data(), sealed.size(), kept.data()));
             benchmark::ClobberMemory();
         });
 }
@@ -152,7 +155,8 @@ void Md5File100MiB(benchmark::State& state)
         benchmark::DoNotOptimize(digest);
     };
     // A digest has no result array, so both baselines are the same plain loop.
-    Compare(state, 1, [&] { benchmark::DoNotOptimize(Crypto::MD5File(path)); }, evpLoop, evpLoop);
+    Compare(
+        state, 1, [&] { benchmark::DoNotOptimize(Crypto::MD5File(path)); }, evpLoop, evpLoop);
     std::filesystem::remove(path);
 }
 

@@ -171,7 +171,9 @@ std::size_t AsciiPrefix(std::string_view text)
     std::size_t pos = 0;
     for (; pos + 64 <= text.size(); pos += 64) {
 #if defined(__SSE2__)
-        const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+        const auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        };
         const __m128i any = _mm_or_si128(_mm_or_si128(load(pos), load(pos + 16)),
                                          _mm_or_si128(load(pos + 32), load(pos + 48)));
         if (_mm_movemask_epi8(any) != 0) break;
@@ -344,14 +346,15 @@ std::string Common::Base64Encode(ByteView bytes)
 Bytes Common::Base64Decode(std::string_view text)
 {
     const auto fail = [&](const char* why) {
-        const std::string shown = text.size() > 64 ? std::string(text.substr(0, 64)) + "..." : std::string(text);
+        const std::string shown =
+            text.size() > 64 ? std::string(text.substr(0, 64)) + "..." : std::string(text);
         return Error("Common.Base64Decode: invalid Base64 text '" + shown + "' (" + why + ")");
     };
     Bytes out;
     out.reserve(text.size() / 4 * 3);
     std::uint32_t group = 0;
-    int count = 0;    // characters in the current group, padding included
-    int padding = 0;  // "=" seen so far; only more padding and spaces may follow one
+    int count = 0;   // characters in the current group, padding included
+    int padding = 0; // "=" seen so far; only more padding and spaces may follow one
     for (char c : text) {
         if (IsBase64Space(c)) continue;
         if (c == '=') {

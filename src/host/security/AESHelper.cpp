@@ -17,10 +17,14 @@ constexpr std::size_t kMaxPiece = (INT_MAX / kBlock - 1) * kBlock;
 const EVP_CIPHER* CipherForKeySize(std::size_t size)
 {
     switch (size) {
-    case 16: return EVP_aes_128_ecb();
-    case 24: return EVP_aes_192_ecb();
-    case 32: return EVP_aes_256_ecb();
-    default: return nullptr;
+    case 16:
+        return EVP_aes_128_ecb();
+    case 24:
+        return EVP_aes_192_ecb();
+    case 32:
+        return EVP_aes_256_ecb();
+    default:
+        return nullptr;
     }
 }
 
@@ -33,15 +37,18 @@ std::size_t Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t size, s
     for (std::size_t done = 0; done < size;) {
         const std::size_t piece = std::min(size - done, kMaxPiece);
         int n = 0;
-        const int ok = encrypt ? EVP_EncryptUpdate(ctx, out + written, &n, in + done, static_cast<int>(piece))
-                               : EVP_DecryptUpdate(ctx, out + written, &n, in + done, static_cast<int>(piece));
+        const int ok = encrypt
+                           ? EVP_EncryptUpdate(ctx, out + written, &n, in + done, static_cast<int>(piece))
+                           : EVP_DecryptUpdate(ctx, out + written, &n, in + done, static_cast<int>(piece));
         if (ok != 1) ThrowOpenSslError(operation);
         written += static_cast<std::size_t>(n);
         done += piece;
     }
     int n = 0;
-    const int ok = encrypt ? EVP_EncryptFinal_ex(ctx, out + written, &n) : EVP_DecryptFinal_ex(ctx, out + written, &n);
-    if (ok != 1) ThrowOpenSslError(std::string(operation) + ": the padding does not check out under the current key");
+    const int ok =
+        encrypt ? EVP_EncryptFinal_ex(ctx, out + written, &n) : EVP_DecryptFinal_ex(ctx, out + written, &n);
+    if (ok != 1)
+        ThrowOpenSslError(std::string(operation) + ": the padding does not check out under the current key");
     return written + static_cast<std::size_t>(n);
 }
 
@@ -68,7 +75,8 @@ void AESHelper::InitCore()
 
 EVP_CIPHER_CTX* AESHelper::Prepare(const char* operation, bool encrypt)
 {
-    if (!aesAlg) throw Error(std::string(operation) + ": there is no cipher yet, call AESHelper.InitCore first");
+    if (!aesAlg)
+        throw Error(std::string(operation) + ": there is no cipher yet, call AESHelper.InitCore first");
     const EVP_CIPHER* cipher = CipherForKeySize(Key.size());
     if (!cipher)
         throw Error(std::string(operation) + ": the key has " + std::to_string(Key.size()) +

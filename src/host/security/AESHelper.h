@@ -10,7 +10,7 @@
 namespace tilehost::host {
 
 class AESHelper {
-public:
+  public:
     // 32 digits from 1 to 8; its bytes are the cipher key. Empty until InitCore.
     static inline std::string Key;
     // Emptied by InitCore; ECB has no IV.
@@ -28,7 +28,7 @@ public:
     static std::string AESDecrypt(ByteView encryptStr);
     static std::string AESDecryptWithURLBase64(std::string_view encode);
 
-private:
+  private:
     // The cipher, set up for one operation under the current Key.
     static EVP_CIPHER_CTX* Prepare(const char* operation, bool encrypt);
 

@@ -31,7 +31,8 @@ std::string Crypto::MD5ByStrLen(ByteView inputBytes, std::int32_t count)
                     std::to_string(inputBytes.size()) + " bytes given");
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(inputBytes.data(), static_cast<std::size_t>(count), digest, &size, EVP_md5(), nullptr) != 1)
+    if (EVP_Digest(inputBytes.data(), static_cast<std::size_t>(count), digest, &size, EVP_md5(), nullptr) !=
+        1)
         ThrowOpenSslError("Crypto.MD5ByStrLen");
     return Hex(digest, size);
 }

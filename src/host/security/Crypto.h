@@ -8,7 +8,7 @@
 namespace tilehost::host {
 
 class Crypto {
-public:
+  public:
     // MD5 of the first `count` bytes. Throws tilehost::Error when count is negative or larger
     // than the buffer.
     static std::string MD5ByStrLen(ByteView inputBytes, std::int32_t count);

@@ -9,7 +9,7 @@
 namespace tilehost::host {
 
 class KeyResource {
-public:
+  public:
     // Gives the text of the resource at a path, or nothing when the resource is missing or
     // carries no text component.
     using TextLoader = std::function<std::optional<std::string>(const std::string& path)>;
@@ -18,7 +18,7 @@ public:
     // Throws tilehost::Error, naming `caller`, when there is no loader or no text.
     static std::string LoadText(const std::string& path, std::string_view caller);
 
-private:
+  private:
     static inline TextLoader s_loader;
 };
 

@@ -12,7 +12,7 @@ namespace tilehost::host {
 
 // A failure inside OpenSSL; the message ends with OpenSSL's reason when it gave one.
 class CryptoError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
@@ -26,7 +26,6 @@ struct OpenSslDeleter {
     void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
 };
 
-template <typename T>
-using OpenSslPtr = std::unique_ptr<T, OpenSslDeleter>;
+template <typename T> using OpenSslPtr = std::unique_ptr<T, OpenSslDeleter>;
 
 } // namespace tilehost::host

@@ -9,9 +9,10 @@
 namespace tilehost::host {
 
 class RSAHelper {
-public:
+  public:
     static constexpr const char* kDefaultKeyResource = "Config/rsaKey";
-    static constexpr const char* kBadKeySize = "pem file content is incorrect, Only support the key size is 1024 or 2048";
+    static constexpr const char* kBadKeySize =
+        "pem file content is incorrect, Only support the key size is 1024 or 2048";
 
     // Imports the PEM text of the resource's text component. On failure the previous key stays.
     static void InitCore(const std::string& path = kDefaultKeyResource);
@@ -22,7 +23,7 @@ public:
     // Throws tilehost::Error without a key or when `value` is too long for it (117 or 245 bytes).
     static std::string Encrypt(std::string_view value, std::string_view pemPublicKey = {});
 
-private:
+  private:
     static OpenSslPtr<EVP_PKEY> ConvertFromPemPublicKey(std::string_view pemFileConent);
 
     static inline OpenSslPtr<EVP_PKEY> rsa;

@@ -18,8 +18,8 @@ Digest Sign(const Bytes& key, const Bytes& message)
     std::size_t size = 0;
     // OpenSSL wants a key pointer even for an empty key.
     static const std::uint8_t kNoKey = 0;
-    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.empty() ? &kNoKey : key.data(), key.size(),
-                   message.data(), message.size(), out.data(), out.size(), &size) ||
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.empty() ? &kNoKey : key.data(),
+                   key.size(), message.data(), message.size(), out.data(), out.size(), &size) ||
         size != out.size())
         ThrowOpenSslError("hmacHelper: HMAC-SHA256 failed");
     return out;

@@ -8,7 +8,7 @@
 namespace tilehost::host {
 
 class hmacHelper {
-public:
+  public:
     static constexpr const char* kDefaultKeyResource = "Config/hmacKey";
 
     // The key text; none until InitCore, which signs as the empty key.

@@ -21,8 +21,13 @@ TEST(CommonTest, Base64MatchesPublishedVectors)
 {
     // RFC 4648 section 10, and the URL-safe forms of the same bytes.
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(Common::Base64Encode(B(plain)), encoded);
@@ -79,6 +84,7 @@ TEST(CommonTest, RemoveBOMRetByteStripsOnlyWhenDataFollows)
 
 TEST(CommonTest, RemoveBOMRetStringDecodesLeniently)
 {
+    // clang-format off
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"\xEF\xBB\xBF" "A", "A"},
         {"\xEF\xBB\xBF", "\xEF\xBB\xBF"}, // U+FEFF on its own stays
@@ -90,6 +96,7 @@ TEST(CommonTest, RemoveBOMRetStringDecodesLeniently)
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // above U+10FFFF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
+    // clang-format on
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Common::RemoveBOMRetString(B(in)), out) << in;
 }

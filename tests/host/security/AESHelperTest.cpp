@@ -104,7 +104,8 @@ TEST(AESHelperTest, MatchesTheFips197Vector)
 TEST(AESHelperTest, PaddingAlwaysAddsUpToAWholeBlock)
 {
     AESHelper::InitCore();
-    const std::pair<std::size_t, std::size_t> sizes[] = {{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {1000, 1008}};
+    const std::pair<std::size_t, std::size_t> sizes[] = {{0, 16},  {1, 16},  {15, 16},
+                                                         {16, 32}, {17, 32}, {1000, 1008}};
     for (const auto& [plain, sealed] : sizes)
         EXPECT_EQ(AESHelper::AESEncrypt(std::string(plain, 'a')).size(), sealed) << plain;
 }
@@ -162,6 +163,7 @@ TEST(AESHelperTest, DecryptRejectsBrokenCiphertext)
 
 TEST(AESHelperTest, ByteOrderMarkSelectsTheEncoding)
 {
+    // clang-format off
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"plain", "plain"},
         {"\xEF\xBB\xBF" "abc", "abc"},
@@ -173,6 +175,7 @@ TEST(AESHelperTest, ByteOrderMarkSelectsTheEncoding)
         {std::string_view("\0\0\xFE\xFF" "\0\x01\xF6\x00", 8), "\xF0\x9F\x98\x80"},   // UTF-32BE
         {"a\xC0" "b", "a\xEF\xBF\xBD" "b"},
     };
+    // clang-format on
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(DecodeTextWithBOM(std::string(bytes)), text) << bytes.size();
 }

@@ -16,7 +16,7 @@
 namespace tilehost::host::test {
 
 class TempFolder {
-public:
+  public:
     TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tilehost-security-XXXXXX").string();
@@ -34,7 +34,7 @@ public:
 
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -79,10 +79,18 @@ inline std::string RandomText(std::mt19937& rng, std::size_t count)
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
         switch (rng() % 4) {
-        case 0: out += "\xC3\xA9"; break;
-        case 1: out += "\xE4\xB8\x96"; break;
-        case 2: out += "\xF0\x9F\x98\x80"; break;
-        default: out += static_cast<char>(0x20 + rng() % 0x5F); break;
+        case 0:
+            out += "\xC3\xA9";
+            break;
+        case 1:
+            out += "\xE4\xB8\x96";
+            break;
+        case 2:
+            out += "\xF0\x9F\x98\x80";
+            break;
+        default:
+            out += static_cast<char>(0x20 + rng() % 0x5F);
+            break;
         }
     }
     return out;

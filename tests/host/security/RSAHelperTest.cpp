@@ -13,7 +13,7 @@ namespace {
 
 // Key pairs made by the openssl command line; the public halves are what the server hands out.
 class RSAHelperTest : public testing::Test {
-protected:
+  protected:
     std::string MakeKey(const std::string& name, const std::string& algorithm)
     {
         const std::string priv = m_dir.File(name + ".key");

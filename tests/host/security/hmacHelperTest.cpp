@@ -24,8 +24,10 @@ TEST(hmacHelperTest, MatchesRfc4231)
         std::string key, message, hex;
     };
     const Case cases[] = {
-        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(20, '\x0b'), "Hi There",
+         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
     };
     for (const auto& c : cases) {
         hmacHelper::m_core = c.key;
@@ -40,7 +42,8 @@ TEST(hmacHelperTest, MatchesRfc4231)
 TEST(hmacHelperTest, NoKeySignsWithTheEmptyKey)
 {
     hmacHelper::m_core.reset();
-    EXPECT_EQ(hmacHelper::hmacEncrypt(""), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+    EXPECT_EQ(hmacHelper::hmacEncrypt(""),
+              "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
     hmacHelper::m_core = "";
     EXPECT_EQ(hmacHelper::hmacEncryptToBase64(""),
               HexToBase64("b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"));
@@ -66,8 +69,9 @@ TEST(hmacHelperTest, AgreesWithTheOpensslCommandLine)
         const std::string message = test::RandomText(rng, n);
         hmacHelper::m_core = key;
         test::WriteFile(dir.File("message"), message);
-        const std::string out = test::Run("openssl mac -digest SHA256 -macopt hexkey:" +
-                                          LowerHex(test::AsBytes(key)) + " -in " + dir.File("message") + " HMAC");
+        const std::string out =
+            test::Run("openssl mac -digest SHA256 -macopt hexkey:" + LowerHex(test::AsBytes(key)) + " -in " +
+                      dir.File("message") + " HMAC");
         std::string expected = out.substr(0, 64);
         for (char& c : expected)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -87,7 +91,8 @@ TEST(hmacHelperTest, InitCoreReadsTheKeyResourceAndKeepsItOnFailure)
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     hmacHelper::InitCore("Other/key");
     EXPECT_THROW(hmacHelper::InitCore("Config/none"), Error);
-    EXPECT_EQ(hmacHelper::hmacEncrypt("Hi There"), "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(hmacHelper::hmacEncrypt("Hi There"),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
     KeyResource::SetTextLoader(nullptr);
 }
 
