@@ -21,7 +21,7 @@ const char* kServerProtos = R"({"p.push":{"seat":{"option":"optional","type":"uI
                                           "name":{"option":"optional","type":"string","tag":2},
                                           "__messages":{},"__tags":{"1":"seat","2":"name"}}})";
 
-class Framing : public ::testing::Test {
+class WireFraming : public ::testing::Test {
   protected:
     rapidjson::Document dict = Json(R"({"on.code":258,"p.push":"3","p.send":4})");
     rapidjson::Document server = Json(kServerProtos);
@@ -41,7 +41,7 @@ class Framing : public ::testing::Test {
     }
 };
 
-TEST_F(Framing, BuildsTheListedBytes)
+TEST_F(WireFraming, BuildsTheListedBytes)
 {
     const Bytes notify = plain.encode("a.b", empty);
     EXPECT_EQ(notify, Hex("02 03 61 2E 62 7B 7D"));
@@ -60,7 +60,7 @@ TEST_F(Framing, BuildsTheListedBytes)
               Concat(Hex("02 01 78"), R"({"b":[1,2.5,"s"],"a":{}})"));
 }
 
-TEST_F(Framing, FramesBodiesUpToTwentyFourBits)
+TEST_F(WireFraming, FramesBodiesUpToTwentyFourBits)
 {
     const Bytes largest =
         PackageProtocol::encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH));
@@ -79,7 +79,7 @@ TEST_F(Framing, FramesBodiesUpToTwentyFourBits)
     EXPECT_THROW(PackageProtocol::decode(Hex("04 00 00")), tilehost::Error);
 }
 
-TEST_F(Framing, RoutesAreLimitedTo255Utf8Bytes)
+TEST_F(WireFraming, RoutesAreLimitedTo255Utf8Bytes)
 {
     EXPECT_EQ(plain.encode(std::string(255, 'r'), empty).size(), 1u + 1u + 255u + 2u);
     for (const std::string& route : {std::string(256, 'r'), [] {
@@ -98,7 +98,7 @@ TEST_F(Framing, RoutesAreLimitedTo255Utf8Bytes)
     EXPECT_TRUE(plain.reqMap.empty());
 }
 
-TEST_F(Framing, PendingRequestIdsCannotBeReusedAndFailedSendsRecordNothing)
+TEST_F(WireFraming, PendingRequestIdsCannotBeReusedAndFailedSendsRecordNothing)
 {
     protocol.encode("a.b", 7, empty);
     EXPECT_THROW(protocol.encode("c.d", 7, empty), tilehost::Error);
@@ -113,7 +113,7 @@ TEST_F(Framing, PendingRequestIdsCannotBeReusedAndFailedSendsRecordNothing)
     EXPECT_EQ(protocol.reqMap.size(), 1u);
 }
 
-TEST_F(Framing, DecodesPushesAndAnsweredRequests)
+TEST_F(WireFraming, DecodesPushesAndAnsweredRequests)
 {
     auto byCode = protocol.decode(Concat(Hex("07 01 02"), R"({"k":[1,{"x":"y"}]})"));
     ASSERT_TRUE(byCode);
@@ -144,7 +144,7 @@ TEST_F(Framing, DecodesPushesAndAnsweredRequests)
     EXPECT_EQ(Text(binaryAnswer->data), R"({"seat":1})");
 }
 
-TEST_F(Framing, IgnoresWhatTheClientDidNotAskFor)
+TEST_F(WireFraming, IgnoresWhatTheClientDidNotAskFor)
 {
     protocol.encode("a.b", 5, empty);
     const char* ignored[] = {
@@ -164,7 +164,7 @@ TEST_F(Framing, IgnoresWhatTheClientDidNotAskFor)
     EXPECT_EQ(protocol.reqMap.size(), 1u);
 }
 
-TEST_F(Framing, MalformedMessagesRaiseClearErrors)
+TEST_F(WireFraming, MalformedMessagesRaiseClearErrors)
 {
     protocol.encode("a.b", 5, empty);
     protocol.encode("p.push", 6, empty);
@@ -193,7 +193,7 @@ TEST_F(Framing, MalformedMessagesRaiseClearErrors)
                       "nests deeper than 100");
 }
 
-TEST_F(Framing, RefusesBadDictionariesAndTables)
+TEST_F(WireFraming, RefusesBadDictionariesAndTables)
 {
     EXPECT_THROW(MessageProtocol(Json(R"({"a":65536})"), empty, empty), tilehost::Error);
     EXPECT_THROW(MessageProtocol(Json(R"({"a":-1})"), empty, empty), tilehost::Error);

@@ -16,7 +16,7 @@ Bytes Body(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-TEST(Handshake, RequestTextIsExact)
+TEST(WireHandshake, RequestTextIsExact)
 {
     EXPECT_EQ(HandshakeDocument::Request(),
               R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{}})");
@@ -26,7 +26,7 @@ TEST(Handshake, RequestTextIsExact)
         R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{"id":7,"name":"x"}})");
 }
 
-TEST(Handshake, ReadsAGoodResponse)
+TEST(WireHandshake, ReadsAGoodResponse)
 {
     const HandshakeResponse r = HandshakeDocument::ParseResponse(Body(
         R"({"code":200,"sys":{"heartbeat":10,"dict":{"a.b":258},
@@ -44,7 +44,7 @@ TEST(Handshake, ReadsAGoodResponse)
     EXPECT_EQ(HandshakeDocument::ParseResponse(Body(R"({"code":200,"sys":{"heartbeat":"3"}})")).heartbeat, 3);
 }
 
-TEST(Handshake, RejectsBadResponses)
+TEST(WireHandshake, RejectsBadResponses)
 {
     for (const char* text : {R"({"sys":{}})", R"({"code":200})", R"({"code":500,"sys":{}})",
                              R"({"code":"ok","sys":{}})", R"({"code":200,"sys":5})"}) {

@@ -44,13 +44,13 @@ struct BodyCase {
     const char* bytes;
 };
 
-class MsgCodec : public ::testing::Test {
+class BodyCodec : public ::testing::Test {
   protected:
     rapidjson::Document table = Json(kTable);
     Protobuf codec{table, table};
 };
 
-TEST_F(MsgCodec, EncodesAndDecodesTheListedBodies)
+TEST_F(BodyCodec, EncodesAndDecodesTheListedBodies)
 {
     const BodyCase cases[] = {
         {R"({"u":300})", "08 AC 02"},
@@ -79,7 +79,7 @@ TEST_F(MsgCodec, EncodesAndDecodesTheListedBodies)
     }
 }
 
-TEST_F(MsgCodec, FollowsTheMessageKeyOrderAndTakesNumbersFromText)
+TEST_F(BodyCodec, FollowsTheMessageKeyOrderAndTakesNumbersFromText)
 {
     EXPECT_EQ(*codec.encode("r", Json(R"({"i":1,"u":2})")), Hex("10 02 08 02"));
     EXPECT_EQ(*codec.encode("r", Json(R"({"u":"300","i":"-1","f":"1","x":"not in the proto"})")),
@@ -88,7 +88,7 @@ TEST_F(MsgCodec, FollowsTheMessageKeyOrderAndTakesNumbersFromText)
     EXPECT_EQ(*codec.encode("r", Json(R"({"f":-1e300})")), Hex("2D 00 00 80 FF"));  // beyond float: infinity
 }
 
-TEST_F(MsgCodec, DecodedValuesHaveTheirKinds)
+TEST_F(BodyCodec, DecodedValuesHaveTheirKinds)
 {
     const auto msg = *codec.decode("r", Hex("08 FF FF FF FF 0F 10 03 2D 00 00 80 3F"));
     EXPECT_TRUE(msg["u"].IsUint());
@@ -97,13 +97,13 @@ TEST_F(MsgCodec, DecodedValuesHaveTheirKinds)
     EXPECT_EQ(msg["f"].GetDouble(), 1.0);
 }
 
-TEST_F(MsgCodec, RoutesWithoutProtoGiveNone)
+TEST_F(BodyCodec, RoutesWithoutProtoGiveNone)
 {
     EXPECT_FALSE(codec.encode("other", Json("{}")));
     EXPECT_FALSE(codec.decode("other", Hex("08 01")));
 }
 
-TEST_F(MsgCodec, TheCheckRefusesMissingRequiredFieldsAtAnyDepth)
+TEST_F(BodyCodec, TheCheckRefusesMissingRequiredFieldsAtAnyDepth)
 {
     const std::pair<const char*, const char*> failing[] = {
         {R"({"card":{}})", "required field 'id' is missing"},
@@ -123,7 +123,7 @@ TEST_F(MsgCodec, TheCheckRefusesMissingRequiredFieldsAtAnyDepth)
     EXPECT_THAT(strict.encoder.lastCheckFailure(), HasSubstr("'a'"));
 }
 
-TEST_F(MsgCodec, ValuesThatDoNotFitRaiseErrorsNamingRouteAndField)
+TEST_F(BodyCodec, ValuesThatDoNotFitRaiseErrorsNamingRouteAndField)
 {
     struct Bad {
         const char* msg;
@@ -152,7 +152,7 @@ TEST_F(MsgCodec, ValuesThatDoNotFitRaiseErrorsNamingRouteAndField)
     }
 }
 
-TEST(MsgCodecProtos, SixtyFourBitTypesAndUnresolvedTypesAreRefused)
+TEST(BodyCodecProtos, SixtyFourBitTypesAndUnresolvedTypesAreRefused)
 {
     auto table = Json(R"({"r":{"big":{"option":"optional","type":"uInt64","tag":1},
                                 "rb":{"option":"repeated","type":"sInt64","tag":2},
@@ -169,7 +169,7 @@ TEST(MsgCodecProtos, SixtyFourBitTypesAndUnresolvedTypesAreRefused)
     EXPECT_THROW(codec.encode("bare", Json(R"({"x":{}})")), tilehost::Error); // no __messages
 }
 
-TEST_F(MsgCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
+TEST_F(BodyCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
 {
     struct Bad {
         const char* bytes;
@@ -201,7 +201,7 @@ TEST_F(MsgCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
     }
 }
 
-TEST(MsgCodecProtos, NestingIsLimitedBothWays)
+TEST(BodyCodecProtos, NestingIsLimitedBothWays)
 {
     // Node refers to itself through the table's shared entry.
     auto table =
@@ -228,7 +228,7 @@ TEST(MsgCodecProtos, NestingIsLimitedBothWays)
     EXPECT_THROW(codec.encode("r", Json(deep.c_str())), tilehost::Error);
 }
 
-TEST(Primitives, VarintsAndZigzag)
+TEST(BodyCodecPrimitives, VarintsAndZigzag)
 {
     const std::pair<std::uint32_t, const char*> varints[] = {
         {0, "00"}, {127, "7F"}, {128, "80 01"}, {300, "AC 02"}, {4294967295u, "FF FF FF FF 0F"}};

@@ -119,7 +119,7 @@ class RandomProtos {
     std::mt19937 m_rng;
 };
 
-TEST(RoundTrip, RandomMessagesAgainstRandomProtos)
+TEST(BodyCodecRoundTrip, RandomMessagesAgainstRandomProtos)
 {
     RandomProtos random(20261222);
     for (int round = 0; round < 40; ++round) {
