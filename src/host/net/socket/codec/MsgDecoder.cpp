@@ -5,8 +5,10 @@
 #include "host/net/socket/codec/ProtoTable.h"
 #include "host/net/socket/codec/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tilehost::host {
 
