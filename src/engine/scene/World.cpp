@@ -7,6 +7,7 @@
 #include "engine/scene/SceneBuilder.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tilehost::engine {
 
@@ -52,8 +53,9 @@ World::World()
 
 World::~World()
 {
-    for (GameObject* root : RootObjects())
-        DestroyImmediate(root);
+    auto roots = RootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        DestroyImmediate(*it);
     m_graveyard.clear();
     m_objects.clear();
     if (g_current == this)
@@ -66,18 +68,29 @@ World* World::Current()
 }
 
 template <class F>
-bool World::CallSafely(const Component& component, const char* what, F&& call)
+inline bool World::CallSafely(const Component& component, const char* what, F&& call)
 {
+    // The reporting stays out of line so that the per-frame loop keeps a small body.
     try {
         call();
         return true;
-    } catch (const std::exception& e) {
-        const char* cls = component.Class() ? component.Class()->fullName.c_str() : "component";
-        LogException(e.what(), std::string(cls) + "." + what + " on '" + component.Name() + "'");
     } catch (...) {
-        LogException("unknown error", std::string(what) + " on '" + component.Name() + "'");
+        ReportCallbackError(component, what);
     }
     return false;
+}
+
+void World::ReportCallbackError(const Component& component, const char* what)
+{
+    const std::string cls = component.Class() ? component.Class()->fullName : std::string("component");
+    const std::string where = cls + "." + what + " on '" + component.Name() + "'";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        LogException(e.what(), where);
+    } catch (...) {
+        LogException("unknown error", where);
+    }
 }
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent, bool rectTransform)
@@ -98,7 +111,10 @@ void World::AddRoot(GameObject& object)
 
 void World::RemoveRoot(GameObject& object)
 {
-    std::erase(m_roots, &object);
+    // From the back: teardown and scene loads remove the newest roots first.
+    auto it = std::find(m_roots.rbegin(), m_roots.rend(), &object);
+    if (it != m_roots.rend())
+        m_roots.erase(std::next(it).base());
 }
 
 std::vector<GameObject*> World::RootObjects() const
@@ -364,13 +380,13 @@ void World::LoadScene(const std::string& name)
 void World::CommitScene()
 {
     auto prepared = std::move(m_pendingScene);
-    auto isNew = [&](GameObject* root) {
-        return std::any_of(prepared->roots.begin(), prepared->roots.end(),
-                           [root](const auto& h) { return h.Get() == root; });
-    };
-    for (GameObject* root : RootObjects())
-        if (!root->m_persistent && !isNew(root))
-            DestroyImmediate(root);
+    std::unordered_set<const GameObject*> fresh;
+    for (const auto& root : prepared->roots)
+        fresh.insert(root.Get());
+    auto roots = RootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (!(*it)->m_persistent && !fresh.contains(*it))
+            DestroyImmediate(*it);
     m_activeScene = m_pendingSceneName;
     SceneBuilder::Activate(*prepared);
 }

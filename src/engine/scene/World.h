@@ -109,6 +109,7 @@ private:
     void RemoveRoot(GameObject& object);
     template <class F>
     bool CallSafely(const Component& component, const char* what, F&& call);
+    [[gnu::cold, gnu::noinline]] static void ReportCallbackError(const Component& component, const char* what);
 
     ComponentRegistry m_registry;
     Time m_time;
