@@ -1,8 +1,10 @@
 #pragma once
 // A lazy, unregistered holder of one T: created on the first read of Instance and again after
 // Clear. SingletonManager does not know it.
-#include <atomic>
+#include "host/core/SnapshotSlot.h"
+
 #include <memory>
+#include <optional>
 
 namespace tilehost::host {
 
@@ -11,30 +13,40 @@ class SingletonProvider {
 public:
     SingletonProvider() = delete;
 
-    // The instance, created on first use and after Clear.
+    // The instance, created on first use and after Clear. Any thread.
     static std::shared_ptr<T> Instance()
     {
         auto& holder = SingletonCreator::Instance();
-        auto instance = holder.load(std::memory_order_acquire);
-        if (instance)
+        if (auto instance = Current(holder))
             return instance;
         // Re-creation after Clear: one instance even if threads race here.
         auto created = std::shared_ptr<T>(new T());
-        if (holder.compare_exchange_strong(instance, created, std::memory_order_acq_rel))
+        holder.Change([&](const std::shared_ptr<T>* current) -> std::optional<std::shared_ptr<T>> {
+            if (current)
+                return std::nullopt;
             return created;
-        return instance;
+        });
+        return Current(holder);
     }
 
     // Forgets the instance; holders of the old one keep it until they let go.
-    static void Clear() { SingletonCreator::Instance().store(nullptr, std::memory_order_release); }
+    static void Clear() { SingletonCreator::Instance().Clear(); }
 
 private:
+    using Slot = SnapshotSlot<std::shared_ptr<T>>;
+
+    static std::shared_ptr<T> Current(const Slot& slot)
+    {
+        typename Slot::Pin pin(slot);
+        return pin.Get() ? *pin.Get() : nullptr;
+    }
+
     // The holder; its one-time static initialisation creates the first instance.
     struct SingletonCreator {
-        static std::atomic<std::shared_ptr<T>>& Instance()
+        static Slot& Instance()
         {
-            static std::atomic<std::shared_ptr<T>> instance{std::shared_ptr<T>(new T())};
-            return instance;
+            static Slot slot{std::shared_ptr<T>(new T())};
+            return slot;
         }
     };
 };

@@ -3,13 +3,13 @@
 // ordered list of listener callables (duplicates allowed) that Emit calls in order. The list is
 // immutable; every change installs a new one with a compare-and-swap, so an Emit always walks a
 // whole list, and changes made by listeners during a pass take effect from the next Emit.
+#include "host/core/SnapshotSlot.h"
 #include "host/messaging/ArgumentCast.h"
 #include "host/messaging/EventErrors.h"
 #include "host/messaging/IEventAction.h"
 #include "host/messaging/Listener.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -96,8 +96,9 @@ public:
     // pass; Emit then throws EventEmitError with the listener's error as its cause.
     void Emit(const Args&... args)
     {
-        ListPtr list = m_event.load(std::memory_order_acquire);
-        if (!list)
+        Pin pin(m_event);
+        const List* list = pin.Get();
+        if (!list || list->empty())
             return;
         for (const auto& entry : *list) {
             if (!entry.IsAlive()) {
@@ -115,8 +116,8 @@ public:
     // Number of entries in the list (a once-registration counts one).
     std::size_t Count() const
     {
-        ListPtr list = m_event.load(std::memory_order_acquire);
-        return list ? list->size() : 0;
+        Pin pin(m_event);
+        return pin.Get() ? pin.Get()->size() : 0;
     }
 
     // IEventAction
@@ -126,16 +127,16 @@ public:
 
     void RemoveAllListeners() override
     {
-        ListPtr list = m_event.load(std::memory_order_acquire);
-        if (!list)
-            return;
-        for (const auto& entry : *list)
-            RemoveRun({entry});
+        Pin pin(m_event);
+        if (const List* list = pin.Get())
+            for (const auto& entry : *list)
+                RemoveRun({entry});
     }
 
     void RemoveAllListenersByObj(const void* obj) override
     {
-        ListPtr list = m_event.load(std::memory_order_acquire);
+        Pin pin(m_event);
+        const List* list = pin.Get();
         // Nothing is bound to none.
         if (!list || obj == nullptr)
             return;
@@ -154,7 +155,7 @@ public:
 
 private:
     using List = std::vector<CallableType>;
-    using ListPtr = std::shared_ptr<const List>;
+    using Pin = typename SnapshotSlot<List>::Pin;
 
     inline static const char s_onceKind = 0;
 
@@ -191,16 +192,7 @@ private:
     void Change(Build&& build)
     {
         static const List s_empty;
-        ListPtr current = m_event.load(std::memory_order_acquire);
-        for (;;) {
-            std::optional<List> next = build(current ? *current : s_empty);
-            if (!next)
-                return;
-            ListPtr installed = next->empty() ? nullptr : std::make_shared<const List>(std::move(*next));
-            if (m_event.compare_exchange_weak(current, installed, std::memory_order_acq_rel,
-                                              std::memory_order_acquire))
-                return;
-        }
+        m_event.Change([&](const List* current) { return build(current ? *current : s_empty); });
     }
 
     // Removes the last place where `run` occurs as a contiguous run.
@@ -225,7 +217,8 @@ private:
 
     bool RemoveOnceEventHandler(const ListenerType& listener)
     {
-        ListPtr list = m_event.load(std::memory_order_acquire);
+        Pin pin(m_event);
+        const List* list = pin.Get();
         if (!list)
             return false;
         for (const auto& entry : *list) {
@@ -238,7 +231,7 @@ private:
         return false;
     }
 
-    std::atomic<ListPtr> m_event;
+    SnapshotSlot<List> m_event;
 };
 
 } // namespace tilehost::host

@@ -16,7 +16,7 @@ void main::Update()
 
 void RegisterMessagingComponents(engine::ComponentRegistry& registry)
 {
-    registry.Register<main>("main").Class().options.application = true;
+    registry.Register<main>("main").Application();
 }
 
 } // namespace tilehost::host

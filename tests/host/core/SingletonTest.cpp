@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tilehost::host;
@@ -66,7 +68,11 @@ TEST_F(SingletonTest, DestroyAllDropsEveryTypeAndTheRegistryHoldsOnlyTheNewEntri
 TEST_F(SingletonTest, FailingCallbackStopsTheWalkAndKeepsTheRegistry)
 {
     auto a = Alpha::GetInstance();
-    SingletonManager::RegSingleton([] { throw std::runtime_error("no"); });
+    auto fail = std::make_shared<bool>(true); // once, so that later tests can empty the registry
+    SingletonManager::RegSingleton([fail] {
+        if (std::exchange(*fail, false))
+            throw std::runtime_error("no");
+    });
     auto b = Beta::GetInstance();
     EXPECT_THROW(SingletonManager::DestroyAllSingleton(), std::runtime_error);
     EXPECT_EQ(SingletonManager::Count(), 3u);
