@@ -8,18 +8,16 @@
 namespace tilehost::lua {
 namespace {
 
-using ::testing::HasSubstr;
 using test::Tracked;
+using ::testing::HasSubstr;
 
 TEST_F(LuaFixture, BuiltinModulesComeBeforeTheLoader)
 {
     std::vector<std::string> asked;
     env.SetModuleLoader([&](const std::string& name) -> std::optional<std::string> {
         asked.push_back(name);
-        if (name == "game.rules")
-            return "return { answer = 42, name = ... }";
-        if (name == "game.broken")
-            throw Error("cipher key mismatch for game.broken");
+        if (name == "game.rules") return "return { answer = 42, name = ... }";
+        if (name == "game.broken") throw Error("cipher key mismatch for game.broken");
         return std::nullopt;
     });
     Run(R"(
@@ -39,7 +37,8 @@ TEST_F(LuaFixture, BuiltinModulesComeBeforeTheLoader)
 
 TEST_F(LuaFixture, ModuleBytesMustBeText)
 {
-    env.SetModuleLoader([](const std::string&) -> std::optional<std::string> { return std::string("\x1bLua\x54", 5); });
+    env.SetModuleLoader(
+        [](const std::string&) -> std::optional<std::string> { return std::string("\x1bLua\x54", 5); });
     EXPECT_THAT(ErrorOf("require('compiled')"), HasSubstr("attempt to load a binary chunk"));
     EXPECT_THROW(env.Run(std::string("\x1bLua", 4), "=bin"), ScriptError);
 }
@@ -121,8 +120,7 @@ TEST(EnvironmentLifetime, ThousandEnvironmentsCreatedAndDisposed)
                 "local json = require('rapidjson') s = json.encode({a = {1, 2}}) function keep() end",
                 "=churn");
         leftovers.push_back(env.Global<Callable<void()>>("keep"));
-        if (i % 2 == 0)
-            env.Dispose();
+        if (i % 2 == 0) env.Dispose();
     }
     EXPECT_EQ(Tracked::live, 0);
     for (auto& c : leftovers)

@@ -10,7 +10,7 @@ namespace {
 using ::testing::HasSubstr;
 
 class JsonTest : public LuaFixture {
-protected:
+  protected:
     void SetUp() override { Run("json = require('rapidjson')"); }
     std::string RoundTrip(const std::string& text)
     {
@@ -55,9 +55,11 @@ TEST_F(JsonTest, EncodesTablesByShape)
          }) {
         EXPECT_EQ(Eval<std::string>(std::string("json.encode(") + c.lua + ")"), c.json) << c.lua;
     }
-    EXPECT_EQ(Eval<std::string>("json.encode({b = 1, a = 2}, {pretty = true})"), "{\n    \"a\": 2,\n    \"b\": 1\n}");
+    EXPECT_EQ(Eval<std::string>("json.encode({b = 1, a = 2}, {pretty = true})"),
+              "{\n    \"a\": 2,\n    \"b\": 1\n}");
     EXPECT_TRUE(Eval<bool>("json.decode('null') == json.null and json.decode('[1]')[1] == 1"));
-    EXPECT_TRUE(Eval<bool>("math.type(json.decode('2')) == 'integer' and math.type(json.decode('2.0')) == 'float'"));
+    EXPECT_TRUE(
+        Eval<bool>("math.type(json.decode('2')) == 'integer' and math.type(json.decode('2.0')) == 'float'"));
 }
 
 TEST_F(JsonTest, BadInputGivesErrorsNotCrashes)
@@ -65,7 +67,8 @@ TEST_F(JsonTest, BadInputGivesErrorsNotCrashes)
     EXPECT_EQ(ErrorOf("json.decode('{\"a\": [1, }')"), "rapidjson.decode: Invalid value. at offset 10");
     EXPECT_THAT(ErrorOf("json.decode('[1] x')"), HasSubstr("at offset"));
     EXPECT_THAT(ErrorOf("json.decode(string.rep('[', 100000))"), HasSubstr("rapidjson.decode"));
-    EXPECT_THAT(ErrorOf("json.decode(string.rep('[', 300) .. string.rep(']', 300))"), HasSubstr("nesting deeper"));
+    EXPECT_THAT(ErrorOf("json.decode(string.rep('[', 300) .. string.rep(']', 300))"),
+                HasSubstr("nesting deeper"));
     EXPECT_THAT(ErrorOf("local t = {} t.self = t json.encode(t)"), HasSubstr("nested deeper"));
     EXPECT_THAT(ErrorOf("json.encode({f = print})"), HasSubstr("cannot encode a function"));
     EXPECT_THAT(ErrorOf("json.encode(0/0)"), HasSubstr("not finite"));

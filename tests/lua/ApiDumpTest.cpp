@@ -1,0 +1,62 @@
+#include "LuaFixture.h"
+#include "Widgets.h"
+
+#include "lua/ApiDump.h"
+#include "lua/BindEngine.h"
+
+#include <gmock/gmock.h>
+
+namespace tilehost::lua {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ApiDumpTest : public LuaFixture {
+  protected:
+    void SetUp() override
+    {
+        Bind(BindEngine);
+        Bind(test::BindWidgets);
+    }
+};
+
+TEST_F(ApiDumpTest, ListsEveryRegistration)
+{
+    std::string text = DescribeApi(env.GetRegistry().Docs());
+    for (const char* line : {
+             "class Host.Demo.FancyWidget : Host.Demo.Widget\n",
+             "  constructor Host.Demo.Widget(string) -> Demo.Widget\n",
+             "  method Describe(integer) -> string\n",
+             "         Describe(string) -> string\n",
+             "  static Make(string) -> Demo.Widget\n",
+             "  property upper: string (read-only)\n",
+             "  property m_mode: Demo.Mode\n",
+             "  method Add(fun(a1: integer))\n",
+             "enum Host.Demo.Mode\n  Quiet = 0\n  Loud = 7\n",
+             "class Host.Engine.GameObject : Host.Engine.Object\n",
+             "  method AddComponent(string) -> Engine.Component\n",
+             "  static property timeScale: number\n",
+         }) {
+        EXPECT_THAT(text, HasSubstr(line));
+    }
+}
+
+TEST_F(ApiDumpTest, LanguageServerAnnotationsAreValidLua)
+{
+    std::string text = LuaLsAnnotations(env.GetRegistry().Docs());
+    EXPECT_THAT(text, HasSubstr("---@class Demo.FancyWidget : Demo.Widget\n"));
+    EXPECT_THAT(text, HasSubstr("---@field name string\n"));
+    EXPECT_THAT(text, HasSubstr("---@overload fun(a1: string): Demo.Widget\n"));
+    EXPECT_THAT(text, HasSubstr("---@param a1 integer\n---@param a2 integer\n---@return integer\nfunction "
+                                "Demo_Widget:Add(a1, a2) end\n"));
+    EXPECT_THAT(text, HasSubstr("---@overload fun(self: Demo.Widget, a1: string): string\n"));
+    EXPECT_THAT(text, HasSubstr("---@enum Demo.Mode\n"));
+    // The file runs as plain Lua and builds the Host tables it describes.
+    Environment fresh;
+    fresh.Run(text, "=annotations");
+    EXPECT_TRUE(fresh.Evaluate<bool>(
+        "return type(Host.Engine.GameObject.Find) == 'function' and Host.Demo.Mode.Loud == 7"));
+}
+
+} // namespace
+} // namespace tilehost::lua
