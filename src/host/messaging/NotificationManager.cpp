@@ -54,6 +54,11 @@ void NotificationManager::Notify(const std::string& MsgName, std::optional<Objec
         else
             payload = std::move(*MsgParam);
     }
+    Post(MsgName, std::move(payload));
+}
+
+void NotificationManager::Post(const std::string& MsgName, std::any payload)
+{
     std::lock_guard lock(m_lock);
     if (!registedCallbacks.contains(MsgName))
         return;
@@ -95,14 +100,21 @@ void NotificationManager::Update()
 
 void NotificationManager::Dispatch(const MessageObject& msg)
 {
-    if (!registedCallbacks.contains(msg.MsgName)) {
+    auto it = registedCallbacks.find(msg.MsgName);
+    if (it == registedCallbacks.end()) {
         engine::LogInfo("MSG_ALREADY_DELETED:" + msg.MsgName);
         return;
     }
-    // The list is looked up again before every step: callbacks may subscribe or unsubscribe.
+    // The list is read again before every step: callbacks may subscribe, unsubscribe or reset.
+    std::uint64_t generation = m_generation;
     for (std::size_t i = 0;; ++i) {
-        auto it = registedCallbacks.find(msg.MsgName);
-        if (it == registedCallbacks.end() || !it->second || i >= it->second->size())
+        if (generation != m_generation) {
+            it = registedCallbacks.find(msg.MsgName);
+            generation = m_generation;
+            if (it == registedCallbacks.end())
+                return;
+        }
+        if (!it->second || i >= it->second->size())
             return;
         std::shared_ptr<const CallbackList> list = it->second; // keeps the callback alive while it runs
         const MsgCallback& callback = (*list)[i];
@@ -128,6 +140,7 @@ void NotificationManager::Reset()
         if (name.starts_with('_'))
             kept.emplace(name, list);
     registedCallbacks = std::move(kept);
+    ++m_generation;
 }
 
 std::string NotificationManager::PrintMsg() const

@@ -7,6 +7,7 @@
 #include "host/messaging/MessageObject.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,10 @@ public:
         requires(sizeof...(A) != 1 || !(std::is_convertible_v<A, std::optional<ObjectList>> && ...))
     void Notify(const std::string& MsgName, A&&... MsgParam)
     {
-        Notify(MsgName, std::optional<ObjectList>(ObjectList{std::any(std::forward<A>(MsgParam))...}));
+        if constexpr (sizeof...(A) == 1)
+            Post(MsgName, std::any(std::forward<A>(MsgParam)...));
+        else
+            Post(MsgName, std::any(ObjectList{std::any(std::forward<A>(MsgParam))...}));
     }
 
     // One pump step: dispatches the pending notifications, or, when none is pending, promotes
@@ -64,6 +68,7 @@ public:
 
 private:
     using CallbackList = std::vector<MsgCallback>;
+    void Post(const std::string& msgName, std::any payload);
     void Dispatch(const MessageObject& msg);
 
     std::recursive_mutex m_lock;
@@ -72,6 +77,8 @@ private:
     std::vector<MessageObject> delayedNotifyMsgs;
     std::vector<MessageObject> realCallbacks;
     bool m_dispatching = false;
+    // Bumped by Reset, the one operation that removes entries (and so invalidates iterators).
+    std::uint64_t m_generation = 0;
     // Set and cleared under the lock; atomic for IsInCalling readers outside it.
     inline static std::atomic<bool> isInCalling{false};
 };
