@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {
-            const Common::Uri uri = Common::GetPathAndQueryFromURL(text);
+            const tilehost::host::Uri uri = Common::GetPathAndQueryFromURL(text);
             if (uri.AbsolutePath.empty() || !Common::IsValidUTF8(uri.PathAndQuery())) std::abort();
             break;
         }

@@ -1,6 +1,8 @@
 #pragma once
 // Small stateless helpers shared by the host and its scripts: byte-order marks, UTF-8, URLs and
 // the URL-safe Base64 form in which cipher output travels.
+#include "host/core/Uri.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,18 +22,7 @@ using ByteView = std::span<const std::uint8_t>;
 // Static helpers; all but AddDOVGameObject are pure and may run on any thread.
 class Common {
   public:
-    // An absolute URI split into its parts; scheme and host are lower case, path and query are
-    // percent-escaped where the text held characters a URI may not carry.
-    struct Uri {
-        std::string Scheme;
-        std::string UserInfo;
-        std::string Host; // without the brackets of an IPv6 literal
-        int Port = -1;    // the scheme's default when the URL names none; -1 when unknown
-        std::string AbsolutePath;
-        std::string Query;    // with its leading "?", or empty
-        std::string Fragment; // with its leading "#", or empty
-        std::string PathAndQuery() const { return AbsolutePath + Query; }
-    };
+    using Uri = host::Uri; // the result of GetPathAndQueryFromURL
 
     static constexpr std::uint8_t BOM[3] = {0xEF, 0xBB, 0xBF};
 

@@ -138,7 +138,7 @@ TEST(CommonTest, GetPathAndQueryFromURLParsesAbsoluteURIs)
         {"custom://h/p", "custom", "h", -1, "/p", ""},
     };
     for (const auto& c : cases) {
-        const Common::Uri uri = Common::GetPathAndQueryFromURL(c.url);
+        const Uri uri = Common::GetPathAndQueryFromURL(c.url);
         EXPECT_EQ(uri.Scheme, c.scheme) << c.url;
         EXPECT_EQ(uri.Host, c.host) << c.url;
         EXPECT_EQ(uri.Port, c.port) << c.url;
