@@ -337,6 +337,14 @@ TEST_F(SceneFixture, AtMostOneAndRequiredCompanions)
     EXPECT_EQ(a.GetComponent("Single"), components[1]);
     EXPECT_THROW(a.AddComponent("Nothing"), Error);
     EXPECT_EQ(a.AddComponent<Transform>(), nullptr);
+
+    // A scene that lists the companion after the class that needs it gets one of it, not two.
+    scenes["S"] = R"({"objects": [{"name": "B", "components": [
+        {"type": "NeedsSingle"}, {"type": "Single", "id": "s", "enabled": false}]}]})";
+    world().LoadScene("S");
+    auto singles = world().Find("B")->GetComponents<Single>();
+    ASSERT_EQ(singles.size(), 1u);
+    EXPECT_FALSE(singles[0]->Enabled());
 }
 
 } // namespace
