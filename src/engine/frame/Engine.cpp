@@ -2,18 +2,36 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 namespace tilehost::engine {
 
-Engine::Engine(EngineSettings settings) : m_settings(std::move(settings))
-{
-    m_world.SetSceneSource([this](const std::string& name) { return ReadSceneFile(name); });
+namespace {
+Engine* g_current = nullptr;
 }
 
-Engine::~Engine() = default;
+Engine::Engine(EngineSettings settings) : m_settings(std::move(settings)), m_previous(g_current)
+{
+    m_world.SetSceneSource([this](const std::string& name) { return ReadSceneFile(name); });
+    g_current = this;
+}
+
+Engine::~Engine()
+{
+    if (g_current == this) g_current = m_previous;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+HttpClient* Engine::GetHttp()
+{
+    if (!m_http) m_http = std::make_unique<HttpClient>(m_dispatcher);
+    return m_http.get();
+}
 
 std::string Engine::ReadSceneFile(const std::string& name) const
 {

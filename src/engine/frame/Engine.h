@@ -19,6 +19,8 @@
 
 namespace tilehost::engine {
 
+class HttpClient;
+class PackagedResources;
 class Storage;
 
 enum class FramePhase { Input, Layout, Render, Gui };
@@ -50,6 +52,14 @@ public:
     // The game's folders; none until the runner (or a test) sets them.
     Storage* GetStorage() const { return m_storage.get(); }
     void SetStorage(std::shared_ptr<Storage> storage) { m_storage = std::move(storage); }
+    // The game's packaged resources (GAME_DIR/Resources); nullptr until set.
+    PackagedResources* GetResources() const { return m_resources.get(); }
+    void SetResources(std::shared_ptr<PackagedResources> resources) { m_resources = std::move(resources); }
+    // The engine's HTTP client, made on first use; finish handlers run in the dispatch step.
+    HttpClient* GetHttp();
+
+    // The most recently made Engine that still exists; nullptr when there is none.
+    static Engine* Current();
 
     // One frame of `dt` game seconds (before the time scale); real time advances by `realDt`,
     // or by dt when it is negative.
@@ -75,8 +85,11 @@ private:
 
     EngineSettings m_settings;
     std::shared_ptr<Storage> m_storage;
+    std::shared_ptr<PackagedResources> m_resources;
+    Engine* m_previous = nullptr;       // the Current() this one replaced
     Dispatcher m_dispatcher;
     World m_world;
+    std::unique_ptr<HttpClient> m_http; // after the dispatcher: destroyed before it
     struct Phase {
         PhaseId id;
         FramePhase phase;

@@ -95,6 +95,8 @@ void World::ReportCallbackError(const Component& component, const char* what)
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent, bool rectTransform)
 {
+    if (parent != nullptr && (&parent->GetWorld() != this || parent->IsDestroyed()))
+        throw Error("cannot create '" + name + "' under a parent of another world or a destroyed one");
     std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name), rectTransform));
     GameObject& ref = *object;
     m_objects.emplace(ref.InstanceId(), std::move(object));
