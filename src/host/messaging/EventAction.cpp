@@ -37,7 +37,7 @@ std::optional<long double> NumberOf(const std::any& value)
 
 void LogSkippedListener(const std::string& name)
 {
-    engine::LogWarning("[EventAction.Emit]: listener " + name + " skipped: its script environment is gone");
+    engine::LogWarning("[EventAction.Emit]: listener " + name + " removed: its script environment is gone");
 }
 
 } // namespace tilehost::host::detail

@@ -102,7 +102,9 @@ public:
             return;
         for (const auto& entry : *list) {
             if (!entry.IsAlive()) {
+                // It can never run again: said once, then dropped (this pass is unaffected).
                 detail::LogSkippedListener(entry.Name());
+                RemoveRun({entry});
                 continue;
             }
             try {

@@ -121,8 +121,11 @@ void NotificationManager::Dispatch(const MessageObject& msg)
         if (callback.IsEmpty())
             continue;
         if (!callback.IsAlive()) {
+            // It can never run again: said once, then dropped, and the next one moves into slot i.
             engine::LogWarning("[NotificationManager.Update]: callback " + callback.Name() + " of " +
-                               msg.MsgName + " skipped: its script environment is gone");
+                               msg.MsgName + " removed: its script environment is gone");
+            UnSubscribe(msg.MsgName, callback);
+            --i;
             continue;
         }
         try {

@@ -1,5 +1,7 @@
 #include "host/messaging/TypeNames.h"
 
+#include "lua/ErrorBridge.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -48,6 +50,8 @@ ErrorParts SplitError(const std::exception_ptr& error)
         return {};
     try {
         std::rethrow_exception(error);
+    } catch (const lua::ScriptError& e) {
+        return {e.Message(), e.Traceback()};
     } catch (const std::exception& e) {
         return {e.what(), {}};
     } catch (...) {

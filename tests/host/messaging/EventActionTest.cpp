@@ -189,7 +189,7 @@ TEST(EventActionUntyped, ListenersAndArgumentsAreConvertedOrRejected)
     static_cast<IEventAction&>(none).Emit({std::any("ignored")});
 }
 
-TEST(EventActionLiveness, ListenerWhoseEnvironmentIsGoneIsSkippedWithALogLine)
+TEST(EventActionLiveness, ListenerWhoseEnvironmentIsGoneIsDroppedWithOneLogLine)
 {
     LogCapture log;
     EventAction<> ev;
@@ -199,7 +199,9 @@ TEST(EventActionLiveness, ListenerWhoseEnvironmentIsGoneIsSkippedWithALogLine)
     ev.On(Callable<>([&] { ++called; }, id, "OnScript", "", [] { return false; }));
     ev.On(Callable<>::Make([&] { called += 10; }));
     ev.Emit();
-    EXPECT_EQ(called, 10);
+    ev.Emit();
+    EXPECT_EQ(called, 20);
+    EXPECT_EQ(ev.Count(), 1u);
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_THAT(log.entries[0].message, HasSubstr("OnScript"));
 }

@@ -193,7 +193,7 @@ TEST(NotificationManager, ResetOrUpdateFromInsideACallbackNeitherCrashesNorLoses
     EXPECT_THAT(log.Messages(), ElementsAre("MSG_ALREADY_DELETED:x"));
 }
 
-TEST(NotificationManager, CallbackWhoseEnvironmentIsGoneIsSkippedWithOneLine)
+TEST(NotificationManager, CallbackWhoseEnvironmentIsGoneIsDroppedWithOneLine)
 {
     LogCapture log;
     NotificationManager nm;
@@ -202,9 +202,14 @@ TEST(NotificationManager, CallbackWhoseEnvironmentIsGoneIsSkippedWithOneLine)
     id.function[0] = 42;
     nm.Subscribe("x", MsgCallback([&](const MessageObject&) { called = true; }, id, "OnScript", "",
                                   [&] { return alive; }));
-    nm.Notify("x");
+    Recorder r;
+    nm.Subscribe("x", r.Callback()); // moves into the dropped callback's slot
+    nm.Notify("x", 1);
+    nm.Update();
+    nm.Notify("x", 2);
     nm.Update();
     EXPECT_FALSE(called);
+    EXPECT_THAT(r.seen, ElementsAre("x=1", "x=2"));
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_THAT(log.entries[0].message, HasSubstr("OnScript"));
 }
