@@ -1,9 +1,9 @@
 #pragma once
 // Component classes by name, for scene files, Instantiate and scripts. A class has a plain name
-// and an optional namespace ("KSV.AudioManager"); "application" classes are the game host's own
+// and an optional namespace ("Game.AudioManager"); "application" classes are the game's own
 // and win name resolution over engine classes.
 //
-//     registry.Register<AudioManager>("KSV.AudioManager").Application().DisallowMultiple()
+//     registry.Register<AudioManager>("Game.AudioManager").Application().DisallowMultiple()
 //         .Requires("AudioSource").Field("volume", &AudioManager::volume);
 #include "engine/scene/FieldTable.h"
 

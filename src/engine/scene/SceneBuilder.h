@@ -2,12 +2,12 @@
 // Builds objects from their description in a scene or template file, and describes live objects
 // the same way for cloning. One object:
 //
-//     {"name": "DOV", "id": "dov", "active": true, "dontDestroyOnLoad": true,
+//     {"name": "Keep", "id": "keep", "active": true, "dontDestroyOnLoad": true,
 //      "transform": {"localPosition": [0, 0, 0], "localScale": [1, 1, 1]},
 //      "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
 //                        "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},   (instead of transform)
-//      "components": [{"type": "KSV.AudioManager", "id": "audio", "enabled": true,
-//                      "fields": {"volume": 0.5, "target": {"ref": "dov"}}}],
+//      "components": [{"type": "Game.AudioManager", "id": "audio", "enabled": true,
+//                      "fields": {"volume": 0.5, "target": {"ref": "keep"}}}],
 //      "children": [ ... ]}
 //
 // Every key but "name" is optional. Ids are local to the file and shared by objects and

@@ -88,7 +88,7 @@ protected:
 };
 
 const char* kFirst = R"({"objects": [
-  {"name": "DOV", "dontDestroyOnLoad": true, "children": [{"name": "Managers"}]},
+  {"name": "Keep", "dontDestroyOnLoad": true, "children": [{"name": "Managers"}]},
   {"name": "Board", "id": "board", "components": [
      {"type": "Demo.Holder", "id": "h1", "fields": {
         "count": 3, "speed": 1.5, "flag": true, "text": "hi", "offset": [1, 2, 3], "names": ["a", "b"],
@@ -128,7 +128,7 @@ TEST_F(SceneFixture, LoadsObjectsComponentsFieldsAndReferences)
     EXPECT_EQ(tile->GetTransform().LocalPosition(), (Vector3{5, 0, 0}));
     ASSERT_NE(h->picture.Get<Texture>(), nullptr);
     EXPECT_EQ(h->picture.Get<Texture>()->path, "Tiles/bamboo");
-    EXPECT_EQ(world().Find("DOV/Managers"), world().Find("Managers"));
+    EXPECT_EQ(world().Find("Keep/Managers"), world().Find("Managers"));
 }
 
 TEST_F(SceneFixture, LoadReplacesScenesButKeepsSurvivors)
@@ -136,17 +136,17 @@ TEST_F(SceneFixture, LoadReplacesScenesButKeepsSurvivors)
     scenes["First"] = kFirst;
     scenes["Second"] = R"({"objects": [{"name": "Table"}]})";
     world().LoadScene("First");
-    auto* dov = world().Find("DOV");
+    auto* keep = world().Find("Keep");
     Handle<GameObject> board = world().Find("Board");
-    auto& extra = world().CreateGameObject("Made at run time", &dov->GetTransform());
-    auto& kept = world().CreateGameObject("CSLuaEnvGo");
+    auto& extra = world().CreateGameObject("Made at run time", &keep->GetTransform());
+    auto& kept = world().CreateGameObject("Environment");
     world().DontDestroyOnLoad(kept);
 
     world().LoadScene("Second");
     EXPECT_TRUE(board.IsNull());
-    EXPECT_EQ(world().Find("DOV"), dov);
+    EXPECT_EQ(world().Find("Keep"), keep);
     EXPECT_EQ(world().Find("Made at run time"), &extra);
-    EXPECT_EQ(world().Find("CSLuaEnvGo"), &kept);
+    EXPECT_EQ(world().Find("Environment"), &kept);
     EXPECT_NE(world().Find("Table"), nullptr);
     EXPECT_EQ(world().ActiveSceneName(), "Second");
 }
@@ -156,7 +156,7 @@ TEST_F(SceneFixture, LoadDuringAFrameHappensAtItsEnd)
     scenes["First"] = kFirst;
     scenes["Second"] = R"({"objects": [{"name": "Table"}]})";
     world().LoadScene("First");
-    auto& holder = *world().Find("DOV")->AddComponent<Holder>();
+    auto& holder = *world().Find("Keep")->AddComponent<Holder>();
     bool first = true;
     holder.StartTask([&]() -> Wait {
         if (std::exchange(first, false))
@@ -224,12 +224,12 @@ TEST_F(SceneFixture, EngineReadsScenesFromTheGameFolder)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("tilehost-scene-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Scenes");
-    std::ofstream(dir / "Scenes" / "Main.json") << R"({"objects": [{"name": "DOV"}]})";
+    std::ofstream(dir / "Scenes" / "Main.json") << R"({"objects": [{"name": "Keep"}]})";
     EngineSettings settings;
     settings.gameDir = dir.string();
     Engine game(std::move(settings));
     game.GetWorld().LoadScene("Main");
-    EXPECT_NE(game.GetWorld().Find("DOV"), nullptr);
+    EXPECT_NE(game.GetWorld().Find("Keep"), nullptr);
     EXPECT_THROW(game.GetWorld().LoadScene("Other"), Error);
     std::filesystem::remove_all(dir);
 }
@@ -300,10 +300,10 @@ TEST(ComponentRegistryTest, ResolvesApplicationClassesFirstThenPlainNames)
 {
     ComponentRegistry r;
     r.Register<EngineAudio>("AudioManager");
-    r.Register<AppAudio>("KSV.AudioManager").Application();
+    r.Register<AppAudio>("Game.AudioManager").Application();
     r.Register<EngineHolder>("UI.Holder");
     const std::pair<const char*, std::type_index> cases[] = {
-        {"KSV.AudioManager", typeid(AppAudio)},
+        {"Game.AudioManager", typeid(AppAudio)},
         {"AudioManager", typeid(EngineAudio)}, // full name of an engine class before plain names
         {"Holder", typeid(EngineHolder)},
         {"UI.Holder", typeid(EngineHolder)},
@@ -314,7 +314,7 @@ TEST(ComponentRegistryTest, ResolvesApplicationClassesFirstThenPlainNames)
         EXPECT_EQ(r.Resolve(name)->type, type) << name;
     }
     EXPECT_EQ(r.Resolve("Nothing"), nullptr);
-    EXPECT_EQ(r.Resolve("KSV"), nullptr);
+    EXPECT_EQ(r.Resolve("Game"), nullptr);
     EXPECT_THROW(r.Register<AppAudio>("Other"), Error);
     EXPECT_THROW(r.Register<Single>("AudioManager"), Error);
     EXPECT_THROW(r.Require("Nothing"), Error);
