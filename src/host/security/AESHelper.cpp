@@ -4,6 +4,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace tilehost::host {
@@ -47,8 +48,9 @@ std::size_t Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t size, s
     int n = 0;
     const int ok =
         encrypt ? EVP_EncryptFinal_ex(ctx, out + written, &n) : EVP_DecryptFinal_ex(ctx, out + written, &n);
-    if (ok != 1)
+    if (ok != 1 && !encrypt)
         ThrowOpenSslError(std::string(operation) + ": the padding does not check out under the current key");
+    if (ok != 1) ThrowOpenSslError(operation);
     return written + static_cast<std::size_t>(n);
 }
 
