@@ -43,9 +43,8 @@ void NotifyAndDispatchVsLockedVectorLoop(benchmark::State& state)
 {
     PLOV::NotificationManager nm;
     std::int64_t sum = 0;
-    nm.Subscribe("tick", PLOV::NotificationManager::MsgCallback::Make([&](const PLOV::MessageObject& m) {
-        sum += *std::any_cast<int>(&m.MsgValue);
-    }));
+    nm.Subscribe("tick", PLOV::NotificationManager::MsgCallback::Make(
+                             [&](const PLOV::MessageObject& m) { sum += *std::any_cast<int>(&m.MsgValue); }));
     std::mutex mutex;
     std::vector<int> queue;
     std::vector<std::function<void(int)>> subscribers{[&](int v) { sum += v; }};

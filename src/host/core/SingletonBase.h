@@ -10,17 +10,14 @@
 
 namespace tilehost::host {
 
-template <class T>
-class SingletonBase {
-public:
+template <class T> class SingletonBase {
+  public:
     // The instance, created and registered on first use; any thread, exactly one under races.
     static std::shared_ptr<T> GetInstance()
     {
-        if (auto instance = Current())
-            return instance;
+        if (auto instance = Current()) return instance;
         std::lock_guard lock(lockHelper);
-        if (auto instance = Current())
-            return instance;
+        if (auto instance = Current()) return instance;
         auto instance = std::shared_ptr<T>(new T());
         m_instance.Change([&](const std::shared_ptr<T>*) { return std::optional(instance); });
         SingletonManager::RegSingleton(DestroyDelegate());
@@ -31,11 +28,11 @@ public:
     // Holders of the old instance keep it alive until they let go.
     static void Destroy() { m_instance.Clear(); }
 
-protected:
+  protected:
     SingletonBase() = default;
     ~SingletonBase() = default;
 
-private:
+  private:
     static std::shared_ptr<T> Current()
     {
         typename SnapshotSlot<std::shared_ptr<T>>::Pin pin(m_instance);

@@ -17,8 +17,7 @@ void SingletonManager::DestroyAllSingleton()
     }
     // Outside the lock: a callback may create another singleton, which registers itself.
     for (const auto& fun : walk)
-        if (fun)
-            fun();
+        if (fun) fun();
     std::lock_guard lock(s_mutex);
     // Only the walked entries go; one registered meanwhile belongs to a live instance.
     m_singletonList.erase(m_singletonList.begin(),

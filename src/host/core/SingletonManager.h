@@ -9,7 +9,7 @@
 namespace tilehost::host {
 
 class SingletonManager {
-public:
+  public:
     using VoidDelegate = std::function<void()>;
 
     SingletonManager() = delete;
@@ -24,7 +24,7 @@ public:
     // Number of registered callbacks.
     static std::size_t Count();
 
-private:
+  private:
     // Guarded: singletons of different types may be created on different threads at once.
     inline static std::mutex s_mutex;
     inline static std::vector<VoidDelegate> m_singletonList;

@@ -8,22 +8,19 @@
 
 namespace tilehost::host {
 
-template <class T>
-class SingletonProvider {
-public:
+template <class T> class SingletonProvider {
+  public:
     SingletonProvider() = delete;
 
     // The instance, created on first use and after Clear. Any thread.
     static std::shared_ptr<T> Instance()
     {
         auto& holder = SingletonCreator::Instance();
-        if (auto instance = Current(holder))
-            return instance;
+        if (auto instance = Current(holder)) return instance;
         // Re-creation after Clear: one instance even if threads race here.
         auto created = std::shared_ptr<T>(new T());
         holder.Change([&](const std::shared_ptr<T>* current) -> std::optional<std::shared_ptr<T>> {
-            if (current)
-                return std::nullopt;
+            if (current) return std::nullopt;
             return created;
         });
         return Current(holder);
@@ -32,7 +29,7 @@ public:
     // Forgets the instance; holders of the old one keep it until they let go.
     static void Clear() { SingletonCreator::Instance().Clear(); }
 
-private:
+  private:
     using Slot = SnapshotSlot<std::shared_ptr<T>>;
 
     static std::shared_ptr<T> Current(const Slot& slot)

@@ -9,14 +9,13 @@
 
 namespace tilehost::host {
 
-template <class T>
-class SnapshotSlot {
+template <class T> class SnapshotSlot {
     struct Node {
         T value;
         Node* nextRetired = nullptr;
     };
 
-public:
+  public:
     SnapshotSlot() = default;
     explicit SnapshotSlot(T initial) : m_current(new Node{std::move(initial)}) {}
     SnapshotSlot(const SnapshotSlot&) = delete;
@@ -29,7 +28,7 @@ public:
 
     // The current value, valid while the pin lives; null when the slot is empty.
     class Pin {
-    public:
+      public:
         explicit Pin(const SnapshotSlot& slot) : m_slot(slot)
         {
             m_slot.m_readers.fetch_add(1, std::memory_order_seq_cst);
@@ -37,15 +36,14 @@ public:
         }
         ~Pin()
         {
-            if (m_slot.m_readers.fetch_sub(1, std::memory_order_seq_cst) == 1)
-                m_slot.ReclaimIfRetired();
+            if (m_slot.m_readers.fetch_sub(1, std::memory_order_seq_cst) == 1) m_slot.ReclaimIfRetired();
         }
         Pin(const Pin&) = delete;
         Pin& operator=(const Pin&) = delete;
 
         const T* Get() const { return m_node ? &m_node->value : nullptr; }
 
-    private:
+      private:
         const SnapshotSlot& m_slot;
         const Node* m_node;
     };
@@ -53,8 +51,7 @@ public:
     // Builds the next value from the current one (null when empty) and installs it, retrying
     // when another writer came first; `build` returns nullopt to change nothing. True when a value
     // was installed.
-    template <class Build>
-    bool Change(Build&& build)
+    template <class Build> bool Change(Build&& build)
     {
         bool installed = false;
         {
@@ -62,12 +59,10 @@ public:
             Node* current = m_current.load(std::memory_order_seq_cst);
             for (;;) {
                 std::optional<T> next = build(current ? &current->value : nullptr);
-                if (!next)
-                    break;
+                if (!next) break;
                 Node* node = new Node{std::move(*next)};
                 if (m_current.compare_exchange_weak(current, node, std::memory_order_seq_cst)) {
-                    if (current)
-                        Retire(current);
+                    if (current) Retire(current);
                     installed = true;
                     break;
                 }
@@ -81,12 +76,11 @@ public:
     // Empties the slot.
     void Clear()
     {
-        if (Node* old = m_current.exchange(nullptr, std::memory_order_seq_cst))
-            Retire(old);
+        if (Node* old = m_current.exchange(nullptr, std::memory_order_seq_cst)) Retire(old);
         ReclaimIfRetired();
     }
 
-private:
+  private:
     void Retire(Node* node) const
     {
         Node* head = m_retired.load(std::memory_order_relaxed);
@@ -97,15 +91,13 @@ private:
 
     void ReclaimIfRetired() const
     {
-        if (m_retired.load(std::memory_order_acquire) != nullptr)
-            Reclaim();
+        if (m_retired.load(std::memory_order_acquire) != nullptr) Reclaim();
     }
 
     void Reclaim() const
     {
         Node* chain = m_retired.exchange(nullptr, std::memory_order_seq_cst);
-        if (!chain)
-            return;
+        if (!chain) return;
         // Readers arriving from now on find only the current value, never one of these.
         if (m_readers.load(std::memory_order_seq_cst) == 0) {
             Free(chain);

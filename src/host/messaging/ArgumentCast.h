@@ -23,14 +23,11 @@ namespace detail {
 std::optional<long double> NumberOf(const std::any& value);
 } // namespace detail
 
-template <class T, class Enable = void>
-struct ArgumentCast {
+template <class T, class Enable = void> struct ArgumentCast {
     static T From(const std::any& value, int position)
     {
-        if (!value.has_value())
-            return T{};
-        if (const T* v = std::any_cast<T>(&value))
-            return *v;
+        if (!value.has_value()) return T{};
+        if (const T* v = std::any_cast<T>(&value)) return *v;
         detail::ThrowArgumentType(position, value.type(), TypeNameOf<T>());
     }
 };
@@ -39,10 +36,8 @@ template <class T>
 struct ArgumentCast<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static T From(const std::any& value, int position)
     {
-        if (!value.has_value())
-            return T{};
-        if (const T* v = std::any_cast<T>(&value))
-            return *v;
+        if (!value.has_value()) return T{};
+        if (const T* v = std::any_cast<T>(&value)) return *v;
         if (auto number = detail::NumberOf(value)) {
             if constexpr (std::is_integral_v<T>) {
                 if (std::trunc(*number) == *number &&
@@ -57,18 +52,13 @@ struct ArgumentCast<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same
     }
 };
 
-template <>
-struct ArgumentCast<std::string> {
+template <> struct ArgumentCast<std::string> {
     static std::string From(const std::any& value, int position)
     {
-        if (!value.has_value())
-            return {};
-        if (const auto* s = std::any_cast<std::string>(&value))
-            return *s;
-        if (const auto* s = std::any_cast<std::string_view>(&value))
-            return std::string(*s);
-        if (const auto* s = std::any_cast<const char*>(&value))
-            return *s ? std::string(*s) : std::string();
+        if (!value.has_value()) return {};
+        if (const auto* s = std::any_cast<std::string>(&value)) return *s;
+        if (const auto* s = std::any_cast<std::string_view>(&value)) return std::string(*s);
+        if (const auto* s = std::any_cast<const char*>(&value)) return *s ? std::string(*s) : std::string();
         detail::ThrowArgumentType(position, value.type(), "string");
     }
 };

@@ -25,9 +25,8 @@ struct CallableId {
     friend bool operator==(const CallableId&, const CallableId&) = default;
 };
 
-template <class... Args>
-class Callable {
-public:
+template <class... Args> class Callable {
+  public:
     using Function = std::function<void(const Args&...)>;
     using AliveProbe = std::function<bool()>;
 
@@ -43,7 +42,7 @@ public:
 
     // `method` of `target`; equal to every other callable of the same method on the same object.
     template <class T, class Method>
-        requires std::is_member_function_pointer_v<Method>
+    requires std::is_member_function_pointer_v<Method>
     static Callable Bind(T* target, Method method, std::string name = {})
     {
         static_assert(sizeof(Method) <= sizeof(CallableId::function), "member pointer too large");
@@ -56,8 +55,7 @@ public:
     }
 
     // A free function; equal to every other callable of the same function.
-    template <class R, class... P>
-    static Callable Free(R (*function)(P...), std::string name = {})
+    template <class R, class... P> static Callable Free(R (*function)(P...), std::string name = {})
     {
         CallableId id;
         id.kind = &s_kindTag<void, R (*)(P...)>;
@@ -67,8 +65,7 @@ public:
     }
 
     // Any function object; equal only to its own copies.
-    template <class F>
-    static Callable Make(F&& function, std::string name = "lambda")
+    template <class F> static Callable Make(F&& function, std::string name = "lambda")
     {
         static std::atomic<std::uintptr_t> s_serial{0};
         CallableId id;
@@ -96,9 +93,8 @@ public:
         return !a.IsEmpty() && !b.IsEmpty() && a.m_id == b.m_id;
     }
 
-private:
-    template <class T, class F>
-    inline static const char s_kindTag = 0;
+  private:
+    template <class T, class F> inline static const char s_kindTag = 0;
 
     Function m_function;
     CallableId m_id;

@@ -16,13 +16,11 @@ void ThrowArgumentType(int position, const std::type_info& got, const std::strin
 }
 
 namespace {
-template <class... N>
-std::optional<long double> NumberAs(const std::any& value)
+template <class... N> std::optional<long double> NumberAs(const std::any& value)
 {
     std::optional<long double> out;
     auto attempt = [&]<class T>() {
-        if (const T* n = std::any_cast<T>(&value); n && !out)
-            out = static_cast<long double>(*n);
+        if (const T* n = std::any_cast<T>(&value); n && !out) out = static_cast<long double>(*n);
     };
     (attempt.template operator()<N>(), ...);
     return out;

@@ -22,18 +22,17 @@ namespace detail {
 void LogSkippedListener(const std::string& name);
 } // namespace detail
 
-template <class... Args>
-class EventAction final : public IEventAction {
+template <class... Args> class EventAction final : public IEventAction {
     static_assert(sizeof...(Args) <= 4, "events take at most four arguments");
 
-public:
+  public:
     using ListenerType = Listener<Args...>;
     using CallableType = Callable<Args...>;
 
     // What a once-registration enters in the list: its OnceHandler calls the listener, then
     // removes the registration.
     class OnceHandlerContext {
-    public:
+      public:
         OnceHandlerContext(ListenerType l, EventAction* o) : listener(std::move(l)), owner(o) {}
 
         void OnceHandler(const Args&... args)
@@ -62,8 +61,7 @@ public:
 
     void On(const ListenerType& listener)
     {
-        if (listener.IsNone())
-            return;
+        if (listener.IsNone()) return;
         Change([&](const List& current) -> std::optional<List> {
             List next = current;
             next.insert(next.end(), listener.InvocationList().begin(), listener.InvocationList().end());
@@ -74,8 +72,7 @@ public:
 
     void Once(const ListenerType& listener)
     {
-        if (listener.IsNone())
-            return;
+        if (listener.IsNone()) return;
         auto context = std::make_shared<OnceHandlerContext>(listener, this);
         OnceHandlerContext* raw = context.get();
         On(raw->Handler([context](const Args&... args) { context->OnceHandler(args...); }));
@@ -85,10 +82,8 @@ public:
     // Removes a once-registration of `listener` if there is one, else its last occurrence.
     void RemoveListener(const ListenerType& listener)
     {
-        if (listener.IsNone())
-            return;
-        if (!RemoveOnceEventHandler(listener))
-            RemoveRun(listener.InvocationList());
+        if (listener.IsNone()) return;
+        if (!RemoveOnceEventHandler(listener)) RemoveRun(listener.InvocationList());
     }
     void RemoveListener(const CallableType& listener) { RemoveListener(ListenerType(listener)); }
 
@@ -98,8 +93,7 @@ public:
     {
         Pin pin(m_event);
         const List* list = pin.Get();
-        if (!list || list->empty())
-            return;
+        if (!list || list->empty()) return;
         for (const auto& entry : *list) {
             if (!entry.IsAlive()) {
                 // It can never run again: said once, then dropped (this pass is unaffected).
@@ -140,22 +134,20 @@ public:
         Pin pin(m_event);
         const List* list = pin.Get();
         // Nothing is bound to none.
-        if (!list || obj == nullptr)
-            return;
+        if (!list || obj == nullptr) return;
         for (const auto& entry : *list) {
             if (entry.Target() == obj) {
                 RemoveRun({entry});
             } else if (const OnceHandlerContext* context = ContextOf(entry)) {
                 for (const auto& callable : context->listener.InvocationList())
-                    if (callable.Target() == obj)
-                        RemoveRun({entry});
+                    if (callable.Target() == obj) RemoveRun({entry});
             }
         }
     }
 
     void Emit(const Arguments& args) override { EmitConverted(args, std::index_sequence_for<Args...>{}); }
 
-private:
+  private:
     using List = std::vector<CallableType>;
     using Pin = typename SnapshotSlot<List>::Pin;
 
@@ -169,17 +161,13 @@ private:
 
     static ListenerType ToListener(const std::any& object)
     {
-        if (!object.has_value())
-            return {};
-        if (const auto* l = std::any_cast<ListenerType>(&object))
-            return *l;
-        if (const auto* c = std::any_cast<CallableType>(&object))
-            return ListenerType(*c);
+        if (!object.has_value()) return {};
+        if (const auto* l = std::any_cast<ListenerType>(&object)) return *l;
+        if (const auto* c = std::any_cast<CallableType>(&object)) return ListenerType(*c);
         detail::ThrowListenerType(object.type(), TypeNameOf<ListenerType>());
     }
 
-    template <std::size_t... I>
-    void EmitConverted(const Arguments& args, std::index_sequence<I...>)
+    template <std::size_t... I> void EmitConverted(const Arguments& args, std::index_sequence<I...>)
     {
         (void)args; // unused by EventAction<>
         // All conversions first: a wrong argument fails before any listener runs.
@@ -190,8 +178,7 @@ private:
 
     // Builds the next list from the current one and installs it; `build` returns nothing when
     // there is nothing to change.
-    template <class Build>
-    void Change(Build&& build)
+    template <class Build> void Change(Build&& build)
     {
         static const List s_empty;
         m_event.Change([&](const List* current) { return build(current ? *current : s_empty); });
@@ -200,13 +187,12 @@ private:
     // Removes the last place where `run` occurs as a contiguous run.
     void RemoveRun(const std::vector<CallableType>& run)
     {
-        if (run.empty())
-            return;
+        if (run.empty()) return;
         Change([&](const List& current) -> std::optional<List> {
-            if (current.size() < run.size())
-                return std::nullopt;
+            if (current.size() < run.size()) return std::nullopt;
             for (std::size_t start = current.size() - run.size() + 1; start-- > 0;) {
-                if (std::equal(run.begin(), run.end(), current.begin() + static_cast<std::ptrdiff_t>(start))) {
+                if (std::equal(run.begin(), run.end(),
+                               current.begin() + static_cast<std::ptrdiff_t>(start))) {
                     List next = current;
                     auto first = next.begin() + static_cast<std::ptrdiff_t>(start);
                     next.erase(first, first + static_cast<std::ptrdiff_t>(run.size()));
@@ -221,8 +207,7 @@ private:
     {
         Pin pin(m_event);
         const List* list = pin.Get();
-        if (!list)
-            return false;
+        if (!list) return false;
         for (const auto& entry : *list) {
             const OnceHandlerContext* context = ContextOf(entry);
             if (context && context->listener == listener) {

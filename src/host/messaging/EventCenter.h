@@ -6,7 +6,7 @@
 namespace tilehost::host {
 
 class EventCenter : public IEventEmitter, public SingletonBase<EventCenter> {
-public:
+  public:
     EventCenter() = default;
 };
 

@@ -8,8 +8,7 @@ EventParams::EventParams() : m_param(std::make_shared<Dictionary>()) {}
 
 EventParams::EventParams(std::shared_ptr<Dictionary> param) : m_param(std::move(param))
 {
-    if (!m_param)
-        throw Error("EventParams: no dictionary given");
+    if (!m_param) throw Error("EventParams: no dictionary given");
 }
 
 std::any EventParams::Get(const Key& key) const

@@ -11,7 +11,7 @@
 namespace tilehost::host {
 
 class EventParams {
-public:
+  public:
     using Key = std::variant<bool, std::int64_t, double, std::string>;
     using Dictionary = std::unordered_map<Key, std::any>;
 
@@ -27,7 +27,7 @@ public:
 
     const std::shared_ptr<Dictionary>& Param() const { return m_param; }
 
-private:
+  private:
     std::shared_ptr<Dictionary> m_param;
 };
 

@@ -11,7 +11,7 @@ namespace tilehost::host {
 using Arguments = std::vector<std::any>;
 
 class IEventAction {
-public:
+  public:
     virtual ~IEventAction() = default;
 
     virtual void Once(const std::any& oListener) = 0;

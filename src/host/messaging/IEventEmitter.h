@@ -28,7 +28,7 @@ using SceneObjectListener = Listener<SceneObject>;
 using JsonListener = Listener<JsonObject>;
 
 class IEventEmitter {
-public:
+  public:
     IEventEmitter() = default;
     virtual ~IEventEmitter() = default;
     IEventEmitter(const IEventEmitter&) = delete;
@@ -67,13 +67,10 @@ public:
     // The event of a name, or null.
     std::shared_ptr<IEventAction> Find(const std::string& name) const;
 
-private:
-    template <class Action>
-    IEventAction& AddEventAction(const std::string& name);
-    template <class... A>
-    void Subscribe(const std::string& name, const Listener<A...>& listener, bool once);
-    template <class... A>
-    void Unsubscribe(const std::string& name, const Listener<A...>& listener);
+  private:
+    template <class Action> IEventAction& AddEventAction(const std::string& name);
+    template <class... A> void Subscribe(const std::string& name, const Listener<A...>& listener, bool once);
+    template <class... A> void Unsubscribe(const std::string& name, const Listener<A...>& listener);
 
     std::map<std::string, std::shared_ptr<IEventAction>> m_eventCntr;
 };

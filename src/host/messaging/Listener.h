@@ -7,17 +7,15 @@
 
 namespace tilehost::host {
 
-template <class... Args>
-class Listener {
-public:
+template <class... Args> class Listener {
+  public:
     using CallableType = Callable<Args...>;
 
     Listener() = default; // none
     // An empty callable makes no listener.
     Listener(CallableType callable)
     {
-        if (!callable.IsEmpty())
-            m_invocationList.push_back(std::move(callable));
+        if (!callable.IsEmpty()) m_invocationList.push_back(std::move(callable));
     }
 
     // `a`'s callables followed by `b`'s.
@@ -43,7 +41,7 @@ public:
         return a.m_invocationList == b.m_invocationList;
     }
 
-private:
+  private:
     std::vector<CallableType> m_invocationList;
 };
 

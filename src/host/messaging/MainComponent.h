@@ -7,7 +7,7 @@
 namespace tilehost::host {
 
 class main : public engine::Behaviour {
-protected:
+  protected:
     void Awake() override;
     void Update() override;
 };

@@ -29,7 +29,8 @@ MessageObject::MessageObject() : MessageObject(typeid(MessageObject)) {}
 
 MessageObject::MessageObject(const std::type_info& recordType) : MsgName(QualifiedTypeName(recordType)) {}
 
-MessageObject::MessageObject(std::string msgName, std::any ev) : MsgValue(std::move(ev)), MsgName(std::move(msgName))
+MessageObject::MessageObject(std::string msgName, std::any ev)
+    : MsgValue(std::move(ev)), MsgName(std::move(msgName))
 {
 }
 

@@ -11,7 +11,7 @@ namespace tilehost::host::PLOV {
 using ObjectList = std::vector<std::any>;
 
 class MessageObject {
-public:
+  public:
     // Named after the record's own type: "PLOV.MessageObject".
     MessageObject();
     MessageObject(std::string msgName, std::any ev);
@@ -20,7 +20,7 @@ public:
     std::any MsgValue; // may be empty (none)
     std::string MsgName;
 
-protected:
+  protected:
     // For derived records, which pass typeid of themselves to be named after their type.
     explicit MessageObject(const std::type_info& recordType);
 };

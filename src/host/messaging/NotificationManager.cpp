@@ -20,8 +20,7 @@ void NotificationManager::Subscribe(const std::string& msgName, const MsgCallbac
     auto& entry = registedCallbacks[msgName];
     if (entry) {
         for (const auto& cb : *entry)
-            if (cb == msgCallback)
-                return;
+            if (cb == msgCallback) return;
     }
     auto list = entry ? std::make_shared<CallbackList>(*entry) : std::make_shared<CallbackList>();
     list->push_back(msgCallback);
@@ -32,8 +31,7 @@ void NotificationManager::UnSubscribe(const std::string& msgName, const MsgCallb
 {
     std::lock_guard lock(m_lock);
     auto it = registedCallbacks.find(msgName);
-    if (it == registedCallbacks.end() || !it->second)
-        return;
+    if (it == registedCallbacks.end() || !it->second) return;
     const CallbackList& current = *it->second;
     for (std::size_t i = 0; i < current.size(); ++i) {
         if (current[i] == msgCallback) {
@@ -60,8 +58,7 @@ void NotificationManager::Notify(const std::string& MsgName, std::optional<Objec
 void NotificationManager::Post(const std::string& MsgName, std::any payload)
 {
     std::lock_guard lock(m_lock);
-    if (!registedCallbacks.contains(MsgName))
-        return;
+    if (!registedCallbacks.contains(MsgName)) return;
     auto& queue = isInCalling.load(std::memory_order_acquire) ? delayedNotifyMsgs : realCallbacks;
     queue.emplace_back(MsgName, std::move(payload));
 }
@@ -70,8 +67,7 @@ void NotificationManager::Update()
 {
     std::unique_lock lock(m_lock);
     // A nested pump would clear the list its caller is walking.
-    if (m_dispatching)
-        throw Error("NotificationManager.Update called from inside a dispatch");
+    if (m_dispatching) throw Error("NotificationManager.Update called from inside a dispatch");
     if (realCallbacks.empty()) {
         for (auto& msg : delayedNotifyMsgs)
             realCallbacks.push_back(std::move(msg));
@@ -111,15 +107,12 @@ void NotificationManager::Dispatch(const MessageObject& msg)
         if (generation != m_generation) {
             it = registedCallbacks.find(msg.MsgName);
             generation = m_generation;
-            if (it == registedCallbacks.end())
-                return;
+            if (it == registedCallbacks.end()) return;
         }
-        if (!it->second || i >= it->second->size())
-            return;
+        if (!it->second || i >= it->second->size()) return;
         std::shared_ptr<const CallbackList> list = it->second; // keeps the callback alive while it runs
         const MsgCallback& callback = (*list)[i];
-        if (callback.IsEmpty())
-            continue;
+        if (callback.IsEmpty()) continue;
         if (!callback.IsAlive()) {
             // It can never run again: said once, then dropped, and the next one moves into slot i.
             engine::LogWarning("[NotificationManager.Update]: callback " + callback.Name() + " of " +
@@ -131,7 +124,8 @@ void NotificationManager::Dispatch(const MessageObject& msg)
         try {
             callback(msg);
         } catch (...) {
-            engine::LogError("CallbackError:" + msg.MsgName + " : " + ExceptionText(std::current_exception()));
+            engine::LogError("CallbackError:" + msg.MsgName + " : " +
+                             ExceptionText(std::current_exception()));
         }
     }
 }
@@ -140,8 +134,7 @@ void NotificationManager::Reset()
 {
     std::map<std::string, std::shared_ptr<const CallbackList>> kept;
     for (const auto& [name, list] : registedCallbacks)
-        if (name.starts_with('_'))
-            kept.emplace(name, list);
+        if (name.starts_with('_')) kept.emplace(name, list);
     registedCallbacks = std::move(kept);
     ++m_generation;
 }
@@ -150,8 +143,7 @@ std::string NotificationManager::PrintMsg() const
 {
     std::string text;
     for (const auto& [name, list] : registedCallbacks) {
-        if (!list || list->empty())
-            continue;
+        if (!list || list->empty()) continue;
         text += name + ":" + std::to_string(list->size()) + "\n";
         for (const auto& cb : *list)
             text += "\t" + cb.Name() + "--" + cb.TargetText() + "\n";

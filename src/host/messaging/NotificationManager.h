@@ -20,7 +20,7 @@
 namespace tilehost::host::PLOV {
 
 class NotificationManager {
-public:
+  public:
     using MsgCallback = Callable<MessageObject>;
 
     NotificationManager() = default;
@@ -42,8 +42,8 @@ public:
     // (nullopt) gives no payload.
     void Notify(const std::string& MsgName, std::optional<ObjectList> MsgParam);
     template <class... A>
-        requires(sizeof...(A) != 1 || !(std::is_convertible_v<A, std::optional<ObjectList>> && ...))
-    void Notify(const std::string& MsgName, A&&... MsgParam)
+    requires(sizeof...(A) != 1 || !(std::is_convertible_v<A, std::optional<ObjectList>> &&
+                                    ...)) void Notify(const std::string& MsgName, A&&... MsgParam)
     {
         if constexpr (sizeof...(A) == 1)
             Post(MsgName, std::any(std::forward<A>(MsgParam)...));
@@ -66,7 +66,7 @@ public:
     // True while Update is dispatching.
     static bool IsInCalling() { return isInCalling.load(std::memory_order_acquire); }
 
-private:
+  private:
     using CallbackList = std::vector<MsgCallback>;
     void Post(const std::string& msgName, std::any payload);
     void Dispatch(const MessageObject& msg);

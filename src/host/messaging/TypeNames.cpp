@@ -26,7 +26,8 @@ void AppendText(std::string& out, const std::exception_ptr& error)
         out += TypeName(typeid(e));
         out += ": ";
         out += e.what();
-        if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e); nested && nested->nested_ptr()) {
+        if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+            nested && nested->nested_ptr()) {
             out += " ---> ";
             AppendText(out, nested->nested_ptr());
         }
@@ -39,15 +40,13 @@ void AppendText(std::string& out, const std::exception_ptr& error)
 std::string ExceptionText(const std::exception_ptr& error)
 {
     std::string out;
-    if (error)
-        AppendText(out, error);
+    if (error) AppendText(out, error);
     return out;
 }
 
 ErrorParts SplitError(const std::exception_ptr& error)
 {
-    if (!error)
-        return {};
+    if (!error) return {};
     try {
         std::rethrow_exception(error);
     } catch (const lua::ScriptError& e) {

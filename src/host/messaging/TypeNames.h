@@ -10,8 +10,7 @@ namespace tilehost::host {
 // reads "PLOV.MessageObject".
 std::string TypeName(const std::type_info& type);
 
-template <class T>
-std::string TypeNameOf()
+template <class T> std::string TypeNameOf()
 {
     return TypeName(typeid(T));
 }

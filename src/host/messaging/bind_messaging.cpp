@@ -32,16 +32,14 @@ struct ParamKey {
 
 namespace tilehost::lua {
 
-template <>
-struct Convert<host::AnyValue> {
+template <> struct Convert<host::AnyValue> {
     static void Push(lua_State* L, const host::AnyValue& v);
     static bool Is(lua_State*, int) { return true; }
     static host::AnyValue Get(lua_State* L, int i);
     static std::string Name() { return "any"; }
 };
 
-template <>
-struct Convert<host::ParamKey> {
+template <> struct Convert<host::ParamKey> {
     static void Push(lua_State* L, const host::ParamKey& k)
     {
         std::visit([L](const auto& v) { Convert<std::decay_t<decltype(v)>>::Push(L, v); }, k.key);
@@ -59,11 +57,9 @@ struct Convert<host::ParamKey> {
         case LUA_TSTRING:
             return {Convert<std::string>::Get(L, i)};
         case LUA_TNUMBER: {
-            if (lua_isinteger(L, i))
-                return {static_cast<std::int64_t>(lua_tointeger(L, i))};
+            if (lua_isinteger(L, i)) return {static_cast<std::int64_t>(lua_tointeger(L, i))};
             lua_Integer n = 0;
-            if (lua_numbertointeger(lua_tonumber(L, i), &n))
-                return {static_cast<std::int64_t>(n)};
+            if (lua_numbertointeger(lua_tonumber(L, i), &n)) return {static_cast<std::int64_t>(n)};
             return {static_cast<double>(lua_tonumber(L, i))};
         }
         default:
@@ -124,14 +120,12 @@ host::AnyValue Convert<host::AnyValue>::Get(lua_State* L, int i)
     case LUA_TBOOLEAN:
         return {lua_toboolean(L, i) != 0};
     case LUA_TNUMBER:
-        if (lua_isinteger(L, i))
-            return {static_cast<std::int64_t>(lua_tointeger(L, i))};
+        if (lua_isinteger(L, i)) return {static_cast<std::int64_t>(lua_tointeger(L, i))};
         return {static_cast<double>(lua_tonumber(L, i))};
     case LUA_TSTRING:
         return {Convert<std::string>::Get(L, i)};
     case LUA_TUSERDATA:
-        if (IsObject<host::EventParams>(L, i))
-            return {Convert<host::EventParamsPtr>::Get(L, i)};
+        if (IsObject<host::EventParams>(L, i)) return {Convert<host::EventParamsPtr>::Get(L, i)};
         if (IsObject<engine::GameObject>(L, i))
             return {host::SceneObject(ToObject<engine::GameObject>(L, i))};
         break;
@@ -154,15 +148,15 @@ const char s_scriptKind = 0;
 template <class... A, class Sig>
 Callable<A...> ScriptListener(const lua::Callable<Sig>& fn, typename Callable<A...>::Function body)
 {
-    if (!fn.IsValid())
-        return {};
+    if (!fn.IsValid()) return {};
     lua::CallableKey key = fn.Key();
     CallableId id;
     id.kind = &s_scriptKind;
     id.function[0] = reinterpret_cast<std::uintptr_t>(key.function);
     id.function[1] = reinterpret_cast<std::uintptr_t>(key.env);
     id.target = key.target;
-    return Callable<A...>(std::move(body), id, fn.FunctionName(), fn.TargetName(), [fn] { return fn.IsValid(); });
+    return Callable<A...>(std::move(body), id, fn.FunctionName(), fn.TargetName(),
+                          [fn] { return fn.IsValid(); });
 }
 
 using MsgFn = lua::Callable<void(std::shared_ptr<MessageObject>)>;
@@ -176,7 +170,8 @@ using JsonFn = lua::Callable<void(const rapidjson::Document&)>;
 NotificationManager::MsgCallback MsgListener(const MsgFn& fn)
 {
     // Scripts get their own copy of the record: the queue drops its own after the dispatch.
-    return ScriptListener<MessageObject>(fn, [fn](const MessageObject& m) { fn(std::make_shared<MessageObject>(m)); });
+    return ScriptListener<MessageObject>(
+        fn, [fn](const MessageObject& m) { fn(std::make_shared<MessageObject>(m)); });
 }
 ParamsListener ListenerOf(const ParamsFn& fn)
 {
@@ -219,8 +214,7 @@ int LuaNotify(lua_State* L)
 {
     return lua::Guard(L, [L] {
         NotificationManager* nm = lua::ToObject<NotificationManager>(L, 1);
-        if (nm == nullptr)
-            lua::ThrowExpected(L, 1, "PLOV.NotificationManager");
+        if (nm == nullptr) lua::ThrowExpected(L, 1, "PLOV.NotificationManager");
         std::string name = lua::Convert<std::string>::Get(L, 2);
         nm->Notify(name, std::optional(ReadArguments(L, 3)));
         return 0;
@@ -231,8 +225,7 @@ int LuaEmit(lua_State* L)
 {
     return lua::Guard(L, [L] {
         IEventEmitter* emitter = lua::ToObject<IEventEmitter>(L, 1);
-        if (emitter == nullptr)
-            lua::ThrowExpected(L, 1, "IEventEmitter");
+        if (emitter == nullptr) lua::ThrowExpected(L, 1, "IEventEmitter");
         std::string name = lua::Convert<std::string>::Get(L, 2);
         emitter->Emit(name, ReadArguments(L, 3));
         return 0;
@@ -243,8 +236,7 @@ int LuaRemoveAllListenersByObj(lua_State* L)
 {
     return lua::Guard(L, [L] {
         IEventEmitter* emitter = lua::ToObject<IEventEmitter>(L, 1);
-        if (emitter == nullptr)
-            lua::ThrowExpected(L, 1, "IEventEmitter");
+        if (emitter == nullptr) lua::ThrowExpected(L, 1, "IEventEmitter");
         // A host object by its own address, a script value by its identity.
         const void* obj = nullptr;
         if (lua::Box* box = lua::ToBox(L, 2))
@@ -258,18 +250,15 @@ int LuaRemoveAllListenersByObj(lua_State* L)
 
 // The no-argument kind reads its function itself: lua::Callable<void()> has no script type name.
 enum class Op { On, Once, Remove };
-template <Op op>
-int LuaVoidKind(lua_State* L)
+template <Op op> int LuaVoidKind(lua_State* L)
 {
     return lua::Guard(L, [L] {
         IEventEmitter* emitter = lua::ToObject<IEventEmitter>(L, 1);
-        if (emitter == nullptr)
-            lua::ThrowExpected(L, 1, "IEventEmitter");
+        if (emitter == nullptr) lua::ThrowExpected(L, 1, "IEventEmitter");
         std::string name = lua::Convert<std::string>::Get(L, 2);
         VoidFn fn;
         if (!lua_isnoneornil(L, 3)) {
-            if (!lua_isfunction(L, 3))
-                lua::ThrowExpected(L, 3, "function");
+            if (!lua_isfunction(L, 3)) lua::ThrowExpected(L, 3, "function");
             fn = VoidFn(L, 3);
         }
         if constexpr (op == Op::On)
@@ -282,14 +271,15 @@ int LuaVoidKind(lua_State* L)
     });
 }
 
-template <class Fn>
-void BindListenerKind(lua::ClassBuilder<IEventEmitter>& c, const std::string& suffix)
+template <class Fn> void BindListenerKind(lua::ClassBuilder<IEventEmitter>& c, const std::string& suffix)
 {
-    c.Method("On" + suffix, [](IEventEmitter& e, const std::string& name, Fn fn) { e.On(name, ListenerOf(fn)); })
+    c.Method("On" + suffix,
+             [](IEventEmitter& e, const std::string& name, Fn fn) { e.On(name, ListenerOf(fn)); })
         .Method("Once" + suffix,
                 [](IEventEmitter& e, const std::string& name, Fn fn) { e.Once(name, ListenerOf(fn)); })
-        .Method("RemoveListener" + suffix,
-                [](IEventEmitter& e, const std::string& name, Fn fn) { e.RemoveListener(name, ListenerOf(fn)); });
+        .Method("RemoveListener" + suffix, [](IEventEmitter& e, const std::string& name, Fn fn) {
+            e.RemoveListener(name, ListenerOf(fn));
+        });
 }
 
 } // namespace
@@ -337,7 +327,8 @@ void BindMessaging(lua::Registry& r)
     r.Class<EventParams>("EventParams")
         .Constructor<>()
         .Method("Get", [](const EventParams& p, ParamKey key) { return AnyValue{p.Get(key.key)}; })
-        .Method("Set", [](EventParams& p, ParamKey key, AnyValue value) { p.Set(key.key, std::move(value.value)); });
+        .Method("Set",
+                [](EventParams& p, ParamKey key, AnyValue value) { p.Set(key.key, std::move(value.value)); });
 
     auto emitter = r.Class<IEventEmitter>("IEventEmitter");
     emitter.Factory([] { return std::make_shared<IEventEmitter>(); });

@@ -25,7 +25,7 @@ struct Plain {
 };
 
 class SingletonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         SingletonManager::DestroyAllSingleton();
@@ -70,8 +70,7 @@ TEST_F(SingletonTest, FailingCallbackStopsTheWalkAndKeepsTheRegistry)
     auto a = Alpha::GetInstance();
     auto fail = std::make_shared<bool>(true); // once, so that later tests can empty the registry
     SingletonManager::RegSingleton([fail] {
-        if (std::exchange(*fail, false))
-            throw std::runtime_error("no");
+        if (std::exchange(*fail, false)) throw std::runtime_error("no");
     });
     auto b = Beta::GetInstance();
     EXPECT_THROW(SingletonManager::DestroyAllSingleton(), std::runtime_error);

@@ -9,11 +9,11 @@
 #include <thread>
 
 using namespace tilehost::host;
-using tilehost::host::test::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
+using tilehost::host::test::LogCapture;
 
 namespace {
 
@@ -166,13 +166,14 @@ TEST(EventActionUntyped, ListenersAndArgumentsAreConvertedOrRejected)
     EventAction<int, std::string> ev;
     IEventAction& untyped = ev;
     std::vector<std::pair<int, std::string>> got;
-    untyped.On(std::any(Callable<int, std::string>::Make([&](int n, const std::string& s) { got.emplace_back(n, s); })));
+    untyped.On(std::any(
+        Callable<int, std::string>::Make([&](int n, const std::string& s) { got.emplace_back(n, s); })));
     EXPECT_THROW(untyped.On(std::any(Callable<int>::Make([](int) {}))), EventTypeError);
     EXPECT_THROW(untyped.Once(std::any(42)), EventTypeError);
     untyped.On(std::any()); // none
     EXPECT_EQ(ev.Count(), 1u);
 
-    untyped.Emit({std::any(std::int64_t{7})});          // missing second: default
+    untyped.Emit({std::any(std::int64_t{7})});                 // missing second: default
     untyped.Emit({std::any(2.0), std::any("s"), std::any(9)}); // extra ignored
     untyped.Emit({});
     EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{7, ""}, {2, "s"}, {0, ""}}));

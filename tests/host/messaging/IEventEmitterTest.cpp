@@ -1,5 +1,5 @@
-#include "host/messaging/EventCenter.h"
 #include "host/messaging/IEventEmitter.h"
+#include "host/messaging/EventCenter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -62,15 +62,13 @@ TEST(IEventEmitter, EveryListenerKindGetsItsArgument)
     auto json = std::make_shared<rapidjson::Document>();
     json->Parse(R"({"route":"onChat"})");
     em.On("p", ParamsListener(Callable<EventParamsPtr>::Make([&](const EventParamsPtr& p) {
-        got.push_back(p ? std::any_cast<std::string>(p->Get("k")) : "null");
-    })));
+              got.push_back(p ? std::any_cast<std::string>(p->Get("k")) : "null");
+          })));
     em.On("v", VoidListener(Callable<>::Make([&] { got.push_back("void"); })));
-    em.On("o", SceneObjectListener(Callable<SceneObject>::Make([&](const SceneObject& o) {
-        got.push_back(o.IsEmpty() ? "no object" : "object");
-    })));
-    em.On("j", JsonListener(Callable<JsonObject>::Make([&](const JsonObject& j) {
-        got.push_back((*j)["route"].GetString());
-    })));
+    em.On("o", SceneObjectListener(Callable<SceneObject>::Make(
+                   [&](const SceneObject& o) { got.push_back(o.IsEmpty() ? "no object" : "object"); })));
+    em.On("j", JsonListener(Callable<JsonObject>::Make(
+                   [&](const JsonObject& j) { got.push_back((*j)["route"].GetString()); })));
     em.Emit("p", {std::any(params)});
     em.Emit("p");
     em.Emit("v");
@@ -99,9 +97,9 @@ TEST(IEventEmitter, ListenerMayClearTheEmitterDuringItsOwnEmit)
     IEventEmitter em;
     int calls = 0;
     em.On("e", VoidListener(Callable<>::Make([&] {
-        ++calls;
-        em.Clear();
-    })));
+              ++calls;
+              em.Clear();
+          })));
     em.On("e", VoidListener(Callable<>::Make([&] { ++calls; })));
     em.Emit("e");
     EXPECT_EQ(calls, 2); // the pass finishes on the list it started with

@@ -9,7 +9,7 @@
 namespace tilehost::host::test {
 
 class LogCapture {
-public:
+  public:
     LogCapture()
     {
         auto& log = engine::EngineLog::Instance();
@@ -30,7 +30,7 @@ public:
 
     std::vector<engine::LogEntry> entries;
 
-private:
+  private:
     engine::EngineLog::ListenerId m_id;
 };
 

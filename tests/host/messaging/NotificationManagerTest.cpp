@@ -20,10 +20,10 @@ struct GunFired : MessageObject {
 
 using namespace tilehost::host;
 using namespace tilehost::host::PLOV;
-using tilehost::host::test::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using tilehost::host::test::LogCapture;
 
 namespace notify_test {
 
@@ -130,7 +130,7 @@ TEST(NotificationManager, NotifyDuringDispatchWaitsForAPromoteStepThenADelivery)
     nm.Subscribe("y", r.Callback());
     nm.Subscribe("x", MsgCallback::Make([&](const MessageObject&) { nm.Notify("y", 7); }));
     nm.Notify("x");
-    nm.Update(); // delivers x, which posts y
+    nm.Update();    // delivers x, which posts y
     nm.Notify("x"); // outside a dispatch: pending, so the next step dispatches instead of promoting
     nm.Update();
     nm.Update(); // promotes both y
@@ -145,10 +145,9 @@ TEST(NotificationManager, CallbackSubscribedDuringDispatchGetsTheCurrentMessage)
     Recorder r;
     bool added = false;
     nm.Subscribe("x", MsgCallback::Make([&](const MessageObject&) {
-        if (!added)
-            nm.Subscribe("x", r.Callback());
-        added = true;
-    }));
+                     if (!added) nm.Subscribe("x", r.Callback());
+                     added = true;
+                 }));
     nm.Notify("x", 3);
     nm.Update();
     EXPECT_THAT(r.seen, ElementsAre("x=3"));
@@ -180,9 +179,9 @@ TEST(NotificationManager, ResetOrUpdateFromInsideACallbackNeitherCrashesNorLoses
     NotificationManager nm;
     Recorder r;
     nm.Subscribe("x", MsgCallback::Make([&](const MessageObject&) {
-        EXPECT_THROW(nm.Update(), tilehost::Error); // a nested pump is refused
-        nm.Reset(); // drops x while its list is being walked
-    }));
+                     EXPECT_THROW(nm.Update(), tilehost::Error); // a nested pump is refused
+                     nm.Reset();                                 // drops x while its list is being walked
+                 }));
     nm.Subscribe("x", r.Callback());
     nm.Subscribe("_y", r.Callback());
     nm.Notify("x", 1);
@@ -223,13 +222,13 @@ TEST(NotificationManager, NotifyFromFourThreadsIsAllDeliveredOnTheMainThread)
     int delivered = 0;
     bool inOrder = true, onMain = true;
     nm.Subscribe("n", MsgCallback::Make([&](const MessageObject& m) {
-        auto pair = std::any_cast<ObjectList>(m.MsgValue);
-        int t = std::any_cast<int>(pair[0]), k = std::any_cast<int>(pair[1]);
-        inOrder = inOrder && k == last[t] + 1;
-        onMain = onMain && std::this_thread::get_id() == mainThread;
-        last[t] = k;
-        ++delivered;
-    }));
+                     auto pair = std::any_cast<ObjectList>(m.MsgValue);
+                     int t = std::any_cast<int>(pair[0]), k = std::any_cast<int>(pair[1]);
+                     inOrder = inOrder && k == last[t] + 1;
+                     onMain = onMain && std::this_thread::get_id() == mainThread;
+                     last[t] = k;
+                     ++delivered;
+                 }));
     std::atomic<int> running{4};
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)

@@ -17,7 +17,7 @@ using ::testing::HasSubstr;
 namespace {
 
 class ScriptMessagingTest : public lua::LuaFixture {
-protected:
+  protected:
     void SetUp() override
     {
         Bind(lua::BindEngine);
