@@ -46,17 +46,19 @@ std::string CallableBase::TargetName() const
 
 std::pair<lua_State*, int> CallableBase::Begin(int nargs) const
 {
-    if (!m_function.IsValid()) {
+    lua_State* L = m_function.Core() ? m_function.Core()->State() : nullptr;
+    if (L == nullptr) {
         if (m_function.Core())
             throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
         throw StaleError("empty script callable called");
     }
-    if (!lua_checkstack(m_function.Core()->State(), nargs + 4))
-        throw Error("script callable '" + m_name + "': Lua stack exhausted");
-    lua_State* L = m_function.Push("script callable");
-    if (!m_target.IsValid()) return {L, 1};
-    m_target.PushOnto(L);
-    return {L, 2};
+    if (!lua_checkstack(L, nargs + 4)) throw Error("script callable '" + m_name + "': Lua stack exhausted");
+    PushTraceback(L);
+    int handler = lua_gettop(L);
+    // Both references belong to this live environment, checked above.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.Ref());
+    if (m_target.Core()) lua_rawgeti(L, LUA_REGISTRYINDEX, m_target.Ref());
+    return {L, handler};
 }
 
 void CallableBase::ThrowResult(const std::exception& e) const

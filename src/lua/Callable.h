@@ -56,8 +56,11 @@ class CallableBase {
     friend bool operator==(const CallableBase& a, const CallableBase& b) { return a.Key() == b.Key(); }
 
   protected:
-    // Pushes the function and the target (if any); returns the state and the count pushed.
+    // Pushes the traceback handler, the function and the target (if any); returns the state and
+    // the handler's index.
     std::pair<lua_State*, int> Begin(int nargs) const;
+    // Arguments the call passes before the declared ones (the target).
+    int Leading() const { return m_target.Core() ? 1 : 0; }
     [[noreturn]] void ThrowResult(const std::exception& e) const;
 
   private:
@@ -80,10 +83,10 @@ template <class R, class... A> class Callable<R(A...)> : public CallableBase {
 
     R operator()(A... args) const
     {
-        auto [L, pushed] = Begin(static_cast<int>(sizeof...(A)));
-        StackRestore restore(L, lua_gettop(L) - pushed);
+        auto [L, handler] = Begin(static_cast<int>(sizeof...(A)));
+        StackRestore restore(L, handler - 1);
         (Convert<std::decay_t<A>>::Push(L, args), ...);
-        ProtectedCall(L, pushed - 1 + static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
+        ProtectedCallAt(L, handler, Leading() + static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
         if constexpr (!std::is_void_v<R>) {
             try {
                 return Convert<std::decay_t<R>>::Get(L, -1);

@@ -1,20 +1,32 @@
 #include "lua/ClassInfo.h"
 
+#include "lua/EnvCore.h"
 #include "lua/ErrorBridge.h"
 #include "lua/Stack.h"
 
 #include "engine/scene/Object.h"
 
 #include <map>
+#include <random>
 #include <new>
 
 namespace tilehost::lua {
 
 namespace {
-// Registry key of the weak-valued table that maps host identities to their Lua values.
-const char kIdentityKey = 0;
-// Field of every instance metatable, so that foreign userdata is never taken for a box.
-const char kBoxTag = 0;
+// Seals boxes, so that foreign userdata is never taken for one.
+std::uintptr_t Secret()
+{
+    static const std::uintptr_t secret = [] {
+        std::random_device random;
+        return (static_cast<std::uintptr_t>(random()) << 32) ^ random() ^ 0x9e3779b97f4a7c15ull;
+    }();
+    return secret;
+}
+
+std::uintptr_t SealOf(const void* box)
+{
+    return reinterpret_cast<std::uintptr_t>(box) ^ Secret();
+}
 
 std::map<std::type_index, std::string>& TypeNames()
 {
@@ -24,15 +36,18 @@ std::map<std::type_index, std::string>& TypeNames()
 
 void PushIdentityTable(lua_State* L)
 {
-    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityKey) == LUA_TTABLE) return;
-    lua_pop(L, 1);
+    EnvCore& core = CoreOf(L);
+    if (core.identityTable != 0) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, core.identityTable);
+        return;
+    }
     lua_newtable(L);
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "v");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kIdentityKey);
+    core.identityTable = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 class SharedHolder final : public Holder {
@@ -84,11 +99,10 @@ int CollectBox(lua_State* L)
 
 Box* ToBox(lua_State* L, int index)
 {
-    void* p = lua_touserdata(L, index);
-    if (p == nullptr || lua_islightuserdata(L, index) || !lua_getmetatable(L, index)) return nullptr;
-    bool ours = lua_rawgetp(L, -1, &kBoxTag) != LUA_TNIL;
-    lua_pop(L, 2);
-    return ours ? static_cast<Box*>(p) : nullptr;
+    // Light userdata has no length, so it fails the size test.
+    auto* box = static_cast<Box*>(lua_touserdata(L, index));
+    if (box == nullptr || lua_rawlen(L, index) < sizeof(Box)) return nullptr;
+    return box->seal == SealOf(box) ? box : nullptr;
 }
 
 bool BoxIsA(const Box& box, const ClassInfo& target)
@@ -136,7 +150,7 @@ bool PushCachedObject(lua_State* L, const void* identity)
 {
     PushIdentityTable(L);
     if (lua_rawgetp(L, -1, identity) != LUA_TNIL) {
-        lua_remove(L, -2);
+        lua_replace(L, -2);
         return true;
     }
     lua_pop(L, 2);
@@ -147,7 +161,7 @@ bool PushCachedObject(lua_State* L, std::int64_t instanceId)
 {
     PushIdentityTable(L);
     if (lua_rawgeti(L, -1, instanceId) != LUA_TNIL) {
-        lua_remove(L, -2);
+        lua_replace(L, -2);
         return true;
     }
     lua_pop(L, 2);
@@ -160,7 +174,7 @@ template <class H, class... A> void NewBox(lua_State* L, const ClassInfo& cls, A
 {
     constexpr size_t offset = (sizeof(Box) + alignof(H) - 1) / alignof(H) * alignof(H);
     void* mem = lua_newuserdatauv(L, offset + sizeof(H), 0);
-    auto* box = new (mem) Box{&cls, nullptr};
+    auto* box = new (mem) Box{SealOf(mem), &cls, nullptr};
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
     lua_setmetatable(L, -2); // __gc is set, so the holder is destroyed even if construction fails
     box->holder = new (static_cast<char*>(mem) + offset) H(std::forward<A>(args)...);
@@ -220,8 +234,6 @@ void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot
 void PrepareInstanceMetatable(lua_State* L, int index)
 {
     index = lua_absindex(L, index);
-    lua_pushboolean(L, 1);
-    lua_rawsetp(L, index, &kBoxTag);
     lua_pushcfunction(L, CollectBox);
     lua_setfield(L, index, "__gc");
 }

@@ -31,6 +31,7 @@ class Holder {
 };
 
 struct Box {
+    std::uintptr_t seal; // the box's address mixed with a per-process secret: tells our boxes apart
     const ClassInfo* cls;
     Holder* holder; // placed right after the box in the same userdata
 };

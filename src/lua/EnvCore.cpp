@@ -2,11 +2,16 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstring>
 
 namespace tilehost::lua {
 
-EnvCore::EnvCore(lua_State* state) : m_state(state), m_thread(std::this_thread::get_id()) {}
+namespace {
+std::atomic<std::uint64_t> g_serial{0};
+}
+
+EnvCore::EnvCore(lua_State* state) : serial(++g_serial), m_state(state), m_thread(std::this_thread::get_id()) {}
 
 void EnvCore::Release(int ref)
 {
@@ -29,13 +34,6 @@ void EnvCore::ReleasePending()
     if (m_state == nullptr) return;
     for (int ref : pending)
         luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
-}
-
-EnvCore& CoreOf(lua_State* L)
-{
-    EnvCore* core = nullptr;
-    std::memcpy(&core, lua_getextraspace(L), sizeof core);
-    return *core;
 }
 
 } // namespace tilehost::lua

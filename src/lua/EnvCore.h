@@ -1,13 +1,15 @@
 #pragma once
 // The part of a script environment that outlives it: references and callables keep it, so that
 // after the environment is disposed they find a null state instead of freed memory.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct lua_State;
+#include <lua.hpp>
 
 namespace tilehost::lua {
 
@@ -35,6 +37,10 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     Registry* registry = nullptr;
     // Host→script calls in progress; disposing in the middle of one is refused.
     int callDepth = 0;
+    // Unique for the process (never reused), for caches keyed by environment.
+    const std::uint64_t serial;
+    // Registry reference of the weak table of host objects' Lua values (0 until first use).
+    int identityTable = 0;
 
   private:
     lua_State* m_state;
@@ -44,6 +50,11 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
 };
 
 // The core of the environment that owns a state (kept in the state's extra space).
-EnvCore& CoreOf(lua_State* L);
+inline EnvCore& CoreOf(lua_State* L)
+{
+    EnvCore* core = nullptr;
+    std::memcpy(&core, lua_getextraspace(L), sizeof core);
+    return *core;
+}
 
 } // namespace tilehost::lua

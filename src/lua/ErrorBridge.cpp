@@ -30,19 +30,27 @@ int Traceback(lua_State* L)
 }
 } // namespace
 
+void PushTraceback(lua_State* L)
+{
+    lua_pushcfunction(L, Traceback);
+}
+
 void ProtectedCall(lua_State* L, int nargs, int nresults)
 {
     int base = lua_gettop(L) - nargs; // index of the function
-    lua_pushcfunction(L, Traceback);
+    PushTraceback(L);
     lua_insert(L, base);
+    ProtectedCallAt(L, base, nargs, nresults);
+    lua_remove(L, base);
+}
+
+void ProtectedCallAt(lua_State* L, int handler, int nargs, int nresults)
+{
     EnvCore& core = CoreOf(L);
     ++core.callDepth;
-    int status = lua_pcall(L, nargs, nresults, base);
+    int status = lua_pcall(L, nargs, nresults, handler);
     --core.callDepth;
-    if (status == LUA_OK) {
-        lua_remove(L, base);
-        return;
-    }
+    if (status == LUA_OK) return;
     std::string message;
     std::string traceback;
     if (lua_istable(L, -1)) {
@@ -56,7 +64,7 @@ void ProtectedCall(lua_State* L, int nargs, int nresults)
     } else {
         message = "script error";
     }
-    lua_settop(L, base - 1);
+    lua_settop(L, handler - 1);
     throw ScriptError(std::move(message), std::move(traceback));
 }
 

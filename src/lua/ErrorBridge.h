@@ -41,6 +41,10 @@ class StaleError : public Error {
 // Calls the function below `nargs` arguments on top of the stack with a traceback handler.
 // Leaves `nresults` results on success; on failure pops everything it pushed and throws.
 void ProtectedCall(lua_State* L, int nargs, int nresults);
+// The same with the handler already pushed (PushTraceback) at `handler`, the function right above
+// it and the arguments above that. On failure the stack is cut back to below the handler.
+void ProtectedCallAt(lua_State* L, int handler, int nargs, int nresults);
+void PushTraceback(lua_State* L);
 
 // Raises the message on top of the stack as a Lua error (never returns).
 [[noreturn]] void RaiseTop(lua_State* L);

@@ -3,6 +3,7 @@
 // pointer), std::shared_ptr<T> shared with the Lua collector, T by value as a shared copy.
 // One host object keeps one Lua value while Lua holds it.
 #include "lua/ClassInfo.h"
+#include "lua/EnvCore.h"
 #include "lua/Stack.h"
 
 #include "engine/scene/Object.h"
@@ -18,9 +19,22 @@ template <class T> constexpr bool IsHostObject = requires
     Convert<T>::kHostObject;
 };
 
+// The class registered for T in L's environment, or null; cached per thread and environment.
+template <class T> const ClassInfo* FindClassOf(lua_State* L)
+{
+    thread_local std::uint64_t serial = 0;
+    thread_local const ClassInfo* cls = nullptr;
+    const EnvCore& core = CoreOf(L);
+    if (core.serial != serial || cls == nullptr) {
+        cls = FindClass(L, typeid(T));
+        serial = core.serial;
+    }
+    return cls;
+}
+
 template <class T> const ClassInfo& ClassOf(lua_State* L)
 {
-    const ClassInfo* cls = FindClass(L, typeid(T));
+    const ClassInfo* cls = FindClassOf<T>(L);
     if (cls == nullptr)
         throw Error("host class " + TypeName(typeid(T)) + " is not registered with this environment");
     return *cls;
@@ -29,19 +43,21 @@ template <class T> const ClassInfo& ClassOf(lua_State* L)
 // The object at `index` as T*: null for nil; TypeError for another value, StaleError when gone.
 template <class T> T* ToObject(lua_State* L, int index)
 {
-    if (lua_isnoneornil(L, index)) return nullptr;
     const ClassInfo& cls = ClassOf<std::remove_const_t<T>>(L);
     Box* box = ToBox(L, index);
     void* p = box ? CastBox(*box, cls) : nullptr;
-    if (p == nullptr) ThrowExpected(L, index, cls.name);
+    if (p == nullptr) {
+        if (lua_isnoneornil(L, index)) return nullptr;
+        ThrowExpected(L, index, cls.name);
+    }
     return static_cast<T*>(p);
 }
 
 template <class T> bool IsObject(lua_State* L, int index)
 {
     Box* box = ToBox(L, index);
-    const ClassInfo* cls = FindClass(L, typeid(std::remove_const_t<T>));
-    return box && cls && BoxIsA(*box, *cls);
+    const ClassInfo* cls = box ? FindClassOf<std::remove_const_t<T>>(L) : nullptr;
+    return cls && BoxIsA(*box, *cls);
 }
 
 namespace detail {

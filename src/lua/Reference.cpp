@@ -28,16 +28,15 @@ lua_State* ScriptRef::Push(const char* what) const
     return L;
 }
 
-void ScriptRef::PushOnto(lua_State* L) const
+void ScriptRef::ThrowStale()
 {
-    if (!IsValid()) throw StaleError("script value was released or its environment disposed");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
+    throw StaleError("script value was released or its environment disposed");
 }
 
-const std::shared_ptr<EnvCore>& ScriptRef::Core() const
+const std::shared_ptr<EnvCore>& ScriptRef::NoCore()
 {
     static const std::shared_ptr<EnvCore> none;
-    return m_slot ? m_slot->core : none;
+    return none;
 }
 
 } // namespace tilehost::lua

@@ -27,11 +27,18 @@ class ScriptRef {
     // StaleError when released or disposed. `what` names the handle in that error.
     lua_State* Push(const char* what = "script value") const;
     // Pushes onto L (a thread of the same environment).
-    void PushOnto(lua_State* L) const;
+    void PushOnto(lua_State* L) const
+    {
+        if (!IsValid()) ThrowStale();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
+    }
+
+    // The registry reference; only meaningful while IsValid().
+    int Ref() const { return m_slot ? m_slot->ref : LUA_NOREF; }
 
     // Identity of the referenced value (stable while referenced); null when invalid.
     const void* Pointer() const { return IsValid() ? m_slot->pointer : nullptr; }
-    const std::shared_ptr<EnvCore>& Core() const;
+    const std::shared_ptr<EnvCore>& Core() const { return m_slot ? m_slot->core : NoCore(); }
 
     friend bool operator==(const ScriptRef& a, const ScriptRef& b)
     {
@@ -39,6 +46,8 @@ class ScriptRef {
     }
 
   private:
+    [[noreturn]] static void ThrowStale();
+    static const std::shared_ptr<EnvCore>& NoCore();
     struct Slot {
         std::shared_ptr<EnvCore> core;
         int ref;

@@ -219,10 +219,6 @@ void Registry::NewClassTables(Entry& e)
     PrepareInstanceMetatable(L, -1);
     lua_pushstring(L, e.info.name.c_str());
     lua_setfield(L, -2, "__name");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, e.methods);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
-    lua_pushcclosure(L, InstanceIndex, 2);
-    lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.setters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
     lua_pushstring(L, e.info.name.c_str());
@@ -231,6 +227,7 @@ void Registry::NewClassTables(Entry& e)
     lua_pushcfunction(L, InstanceToString);
     lua_setfield(L, -2, "__tostring");
     e.info.metatable = NewRef(L);
+    SetIndex(e, true);
     // The class table at Host.<name>.
     PushTableAt(e.info.name, false);
     lua_newtable(L);
@@ -325,6 +322,7 @@ void Registry::AddProperty(Entry& e, bool isStatic, std::string_view name, TypeN
         lua_pop(L, 1);
     };
     store(isStatic ? e.staticGetters : e.getters, get);
+    if (!isStatic) SetIndex(e, true);
     if (set) store(isStatic ? e.staticSetters : e.setters, set);
     using Kind = MemberDoc::Kind;
     m_docs.classes[e.doc].members.push_back(MemberDoc{isStatic ? Kind::StaticProperty : Kind::Property,
@@ -355,6 +353,19 @@ Registry& Registry::RawFunction(std::string_view name, lua_CFunction fn)
     return *this;
 }
 
+void Registry::SetIndex(Entry& e, bool withProperties)
+{
+    lua_State* L = m_state;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.info.metatable);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, e.methods);
+    if (withProperties) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
+        lua_pushcclosure(L, InstanceIndex, 2);
+    }
+    lua_setfield(L, -2, "__index"); // without properties the methods table itself: a faster lookup
+    lua_pop(L, 1);
+}
+
 void Registry::Finish()
 {
     lua_State* L = m_state;
@@ -380,6 +391,13 @@ void Registry::Finish()
             }
             lua_pop(L, 2);
         }
+    }
+    for (Entry& e : m_entries) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
+        lua_pushnil(L);
+        bool hasProperties = lua_next(L, -2) != 0;
+        lua_settop(L, hasProperties ? -4 : -2);
+        SetIndex(e, hasProperties);
     }
 }
 

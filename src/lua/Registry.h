@@ -86,6 +86,7 @@ class Registry {
     OverloadSet& NewSet(std::string displayName, bool method);
     void PushTableAt(std::string_view dotted, bool createLast); // pushes Host.<dotted>
     void NewClassTables(Entry& entry);
+    void SetIndex(Entry& entry, bool withProperties);
 
     lua_State* m_state;
     std::deque<Entry> m_entries;

@@ -64,10 +64,12 @@ template <class T> struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !
     }
     static T Get(lua_State* L, int i)
     {
-        if (lua_type(L, i) != LUA_TNUMBER) ThrowExpected(L, i, "integer");
         int ok = 0;
         lua_Integer v = lua_tointegerx(L, i, &ok);
-        if (!ok) throw TypeError("number has no integer representation");
+        if (!ok) {
+            if (lua_type(L, i) == LUA_TNUMBER) throw TypeError("number has no integer representation");
+            ThrowExpected(L, i, "integer");
+        }
         if (!InRange(v))
             throw TypeError("integer " + std::to_string(v) + " out of range [" +
                             std::to_string(std::numeric_limits<T>::min()) + ", " +
@@ -92,10 +94,13 @@ template <class T> struct Convert<T, std::enable_if_t<std::is_integral_v<T> && !
 template <class T> struct Convert<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+    // Like Lua's own C functions, a numeric string passes here (overload choice stays strict).
     static T Get(lua_State* L, int i)
     {
-        if (!Is(L, i)) ThrowExpected(L, i, "number");
-        return static_cast<T>(lua_tonumber(L, i));
+        int ok = 0;
+        lua_Number v = lua_tonumberx(L, i, &ok);
+        if (!ok) ThrowExpected(L, i, "number");
+        return static_cast<T>(v);
     }
     static std::string Name() { return "number"; }
 };
