@@ -5,6 +5,8 @@ Prints "PORT <n>" once listening on 127.0.0.1 and exits when its stdin closes.
   /status/<code>   that status; a short body unless the status forbids one
   /redirect?to=U   302 to U
   /bytes           every byte value 0..255 once
+  /flaky/<n>/<p>   503 for the first n requests of that path, then 200 with a Lua script
+                   (byte-order mark first) returning the path and query it was asked with
 """
 import argparse
 import http.server
@@ -14,6 +16,10 @@ import ssl
 import sys
 import threading
 import urllib.parse
+
+
+FLAKY_COUNTS = {}
+FLAKY_LOCK = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -51,6 +57,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(302, b"", [("Location", target)])
         elif url.path == "/bytes":
             self.reply(200, bytes(range(256)))
+        elif url.path.startswith("/flaky/"):
+            fails = int(url.path.split("/")[2])
+            with FLAKY_LOCK:
+                FLAKY_COUNTS[url.path] = FLAKY_COUNTS.get(url.path, 0) + 1
+                seen = FLAKY_COUNTS[url.path]
+            if seen <= fails:
+                self.reply(503, b"not yet")
+            else:
+                script = "return %r, %d" % (self.path, seen)
+                self.reply(200, b"\xef\xbb\xbf" + script.encode())
         else:
             self.reply(404, b"no such path")
 

@@ -1,0 +1,44 @@
+#pragma once
+// The component on the persistent object "CSLuaEnvGo" that runs the script environment's
+// housekeeping at most once per `gcInterval` seconds, and can throw the whole script world away
+// and start a fresh environment together with a new scene.
+#include "engine/scene/Behaviour.h"
+#include "engine/task/Task.h"
+
+#include <optional>
+#include <string>
+
+namespace tilehost::engine {
+class ComponentRegistry;
+class GameObject;
+}
+
+namespace tilehost::host {
+
+class CSLuaEnvComponent : public engine::Behaviour {
+public:
+    static float s_lastGCTime; // engine time of the last housekeeping step
+    static float gcInterval;   // minimum seconds between two steps
+
+    // Free text handed across a reset; scripts read and write it.
+    std::optional<std::string> param;
+
+    // The component on "CSLuaEnvGo", creating the object (kept across scene loads) and the
+    // component when missing.
+    static CSLuaEnvComponent* Create();
+
+    // Stores `param` and, at the end of this frame, destroys every script-bound component under
+    // "DOV" (active or not), restarts the environment and loads `sceneName`. Returns at once.
+    void ResetLuaEnvAndLoadScene(const std::string& sceneName, std::optional<std::string> param);
+
+protected:
+    void Update() override;
+
+private:
+    static engine::Task ResetTask(CSLuaEnvComponent& self, std::string sceneName);
+    static void DestroyScriptComponentsUnder(engine::GameObject& root);
+};
+
+void RegisterBridgeComponents(engine::ComponentRegistry& registry);
+
+} // namespace tilehost::host

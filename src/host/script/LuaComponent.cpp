@@ -1,0 +1,103 @@
+#include "host/script/LuaComponent.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "host/core/bridge/CSLuaBridge.h"
+#include "host/diagnostics/Log.h"
+#include "host/script/GameObjectLuaCompExt.h"
+
+namespace tilehost::host {
+
+void LuaComponent::Awake()
+{
+    if (luaScriptName.empty()) {
+        luaScriptName = GameObjectLuaCompExt::g_scripName;
+        GameObjectLuaCompExt::g_scripName.clear();
+    }
+    m_csCompObj = this;
+    if (luaScriptName.empty()) {
+        KSV::Log::Error("Lua script name is empty. gameobject name:" + GetGameObject().Name(), "LuaComponent");
+        return;
+    }
+    const auto& newLuaComponent = CSLuaBridge::NewLuaComponent();
+    if (!newLuaComponent) {
+        engine::LogWarning("LuaComponent '" + luaScriptName +
+                           "': the bootstrap defines no CSCallLua_NewLuaComponent; the component stays unbound");
+        return;
+    }
+    m_luaScriptObj = newLuaComponent(luaScriptName, this);
+    if (!m_luaScriptObj.IsValid()) return;
+
+    auto awake = FetchCallback<void()>("Awake");
+    m_luaStart = FetchCallback<void()>("Start");
+    m_luaUpdate = FetchCallback<void()>("Update");
+    m_luaOnDestroy = FetchCallback<void()>("OnDestroy");
+    m_luaOnEnable = FetchCallback<void()>("OnEnable");
+    m_luaOnDisable = FetchCallback<void()>("OnDisable");
+    m_luaOnApplicationPause = FetchCallback<void(bool)>("OnApplicationPause");
+    OnAwake();
+    if (awake) awake();
+}
+
+bool LuaComponent::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
+{
+    const auto& isKindOf = CSLuaBridge::IsKindOf();
+    if (!isKindOf) throw Error("IsKindOf(\"" + className + "\"): the bootstrap defines no CSCallLua_IsKindOf");
+    return isKindOf(self, className);
+}
+
+void LuaComponent::OnEnable()
+{
+    if (m_luaOnEnable) m_luaOnEnable();
+}
+
+void LuaComponent::Start()
+{
+    OnStart();
+    if (m_luaStart) m_luaStart();
+}
+
+void LuaComponent::Update()
+{
+    if (m_luaUpdate) m_luaUpdate();
+}
+
+void LuaComponent::OnDisable()
+{
+    if (m_luaOnDisable) m_luaOnDisable();
+}
+
+void LuaComponent::OnApplicationPause(bool paused)
+{
+    if (m_luaOnApplicationPause) m_luaOnApplicationPause(paused);
+}
+
+void LuaComponent::OnDestroy()
+{
+    // Dispose runs even when the script's OnDestroy fails, so no table outlives its component.
+    struct DisposeOnExit {
+        LuaComponent& self;
+        ~DisposeOnExit() { self.Dispose(); }
+    } dispose{*this};
+    if (m_luaOnDestroy) m_luaOnDestroy();
+}
+
+void LuaComponent::Dispose()
+{
+    m_luaStart = {};
+    m_luaUpdate = {};
+    m_luaOnDestroy = {};
+    m_luaOnEnable = {};
+    m_luaOnDisable = {};
+    m_luaOnApplicationPause = {};
+    m_luaScriptObj.Release();
+}
+
+void RegisterScriptComponents(engine::ComponentRegistry& registry)
+{
+    registry.Register<LuaComponent>("LuaComponent").Application().Field("luaScriptName", &LuaComponent::luaScriptName);
+}
+
+} // namespace tilehost::host

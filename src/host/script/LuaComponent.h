@@ -1,0 +1,76 @@
+#pragma once
+// The general-purpose script component: joins a scene object to a Lua table made by the
+// component-creation hook, and forwards the engine's life-cycle callbacks to the table's
+// functions of the same names ("Awake", "Start", "Update", "OnEnable", "OnDisable",
+// "OnApplicationPause", "OnDestroy"), each called with the table as its first argument.
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Handle.h"
+#include "host/core/bridge/ILuaComponent.h"
+#include "lua/Callable.h"
+
+#include <string>
+
+namespace tilehost::engine {
+class ComponentRegistry;
+}
+
+namespace tilehost::host {
+
+class LuaComponent : public engine::Behaviour, public ILuaComponent {
+public:
+    using LuaCallbackDelegate = lua::Callable<void()>;         // table:Name()
+    using LuaCallbackBoolDelegate = lua::Callable<void(bool)>; // table:Name(flag)
+
+    // The Lua class name; set in scene data, or taken from the pending name when empty.
+    std::string luaScriptName;
+
+    const std::string& scriptName() const override { return luaScriptName; }
+    const lua::ScriptTable& luaScriptObj() const override { return m_luaScriptObj; }
+    void SetLuaScriptObj(lua::ScriptTable table) override { m_luaScriptObj = std::move(table); }
+    engine::Object* csCompObj() const override { return m_csCompObj.Get(); }
+    void SetCsCompObj(engine::Object* object) override { m_csCompObj = object; }
+    // The kind-test hook's answer for (self, className); the table given is tested.
+    bool IsKindOf(const lua::ScriptTable& self, const std::string& className) const override;
+
+    // Clears the callbacks and releases the table; the component then forwards nothing.
+    virtual void Dispose();
+
+    bool IsBound() const { return m_luaScriptObj.IsValid(); }
+
+protected:
+    virtual void OnAwake() {}
+    virtual void OnStart() {}
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+    // The table's function `name` as a method callable; empty when the field holds no function.
+    template <class Sig>
+    lua::Callable<Sig> FetchCallback(const char* name) const;
+
+private:
+    lua::ScriptTable m_luaScriptObj;
+    engine::Handle<engine::Object> m_csCompObj;
+    LuaCallbackDelegate m_luaStart;
+    LuaCallbackDelegate m_luaUpdate;
+    LuaCallbackDelegate m_luaOnDestroy;
+    LuaCallbackDelegate m_luaOnEnable;
+    LuaCallbackDelegate m_luaOnDisable;
+    LuaCallbackBoolDelegate m_luaOnApplicationPause;
+};
+
+template <class Sig>
+lua::Callable<Sig> LuaComponent::FetchCallback(const char* name) const
+{
+    if (m_luaScriptObj.Get<lua::ScriptValue>(name).TypeName() != "function") return {};
+    return lua::Callable<Sig>::Method(m_luaScriptObj, name);
+}
+
+void RegisterScriptComponents(engine::ComponentRegistry& registry);
+
+} // namespace tilehost::host
