@@ -1,8 +1,8 @@
 #pragma once
 // A component that can be enabled and gets the per-frame life cycle: OnEnable, Start (once, just
 // before its first Update), Update (once per frame while enabled on an active object), OnDisable,
-// OnApplicationPause. It also owns frame-stepped tasks and repeating timers, which stop when it is
-// destroyed or its object is deactivated.
+// OnApplicationPause. It also owns frame-stepped tasks, which stop when it is destroyed or its
+// object is deactivated, and repeating timers, which run until cancelled or until it is destroyed.
 #include "engine/scene/Component.h"
 #include "engine/task/TaskScheduler.h"
 #include "engine/task/TimerQueue.h"

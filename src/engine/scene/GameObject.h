@@ -26,7 +26,7 @@ public:
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     // Activation wakes and enables the components of every object that becomes active in the
-    // hierarchy; deactivation disables them and stops their tasks and timers.
+    // hierarchy; deactivation disables them and stops their tasks.
     void SetActive(bool active);
 
     // Adds a component; Awake (and OnEnable) run before it returns when the object is active.

@@ -145,7 +145,6 @@ void World::RefreshActivation(GameObject& root)
                 if (b != nullptr)
                     Disable(*b);
                 m_tasks.StopOwner(c->InstanceId());
-                m_timers.CancelOwner(c->InstanceId());
             }
         }
     }

@@ -238,7 +238,7 @@ TEST_F(TaskFixture, TimerDropsMissedTicksAndKeepsItsGrid)
     EXPECT_DOUBLE_EQ(ticks[1], 4.1);
 }
 
-TEST_F(TaskFixture, TimersEndWithTheirComponentAndSurviveTickErrors)
+TEST_F(TaskFixture, TimersEndWithTheirComponentAndSurviveTickErrorsAndDeactivation)
 {
     LogCapture log;
     int ticks = 0;
@@ -246,7 +246,9 @@ TEST_F(TaskFixture, TimersEndWithTheirComponentAndSurviveTickErrors)
         ++ticks;
         throw std::runtime_error("tick failed");
     }, 0, 0.1);
-    Frames(3);
+    Frames(2);
+    object.SetActive(false);
+    Frames(1);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(log.Count(LogType::Exception), 3);
     const auto id = owner.InstanceId();
