@@ -47,8 +47,7 @@ void HostToScript(benchmark::State& state)
         for (long i = 0; i < n; ++i) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, fnRef);
             lua_rawgeti(L, LUA_REGISTRYINDEX, tRef);
-            if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-                lua_pop(L, 1);
+            if (lua_pcall(L, 1, 0, 0) != LUA_OK) lua_pop(L, 1);
         }
         raw += Nanos(start, n);
         start = Clock::now();
@@ -56,7 +55,8 @@ void HostToScript(benchmark::State& state)
             update();
         ours += Nanos(start, n);
     }
-    Report(state, ours / static_cast<double>(state.iterations()), raw / static_cast<double>(state.iterations()));
+    Report(state, ours / static_cast<double>(state.iterations()),
+           raw / static_cast<double>(state.iterations()));
 }
 BENCHMARK(HostToScript)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +130,8 @@ void ScriptToHost(benchmark::State& state)
         ours(n);
         oursNs += Nanos(start, n);
     }
-    Report(state, oursNs / static_cast<double>(state.iterations()), rawNs / static_cast<double>(state.iterations()));
+    Report(state, oursNs / static_cast<double>(state.iterations()),
+           rawNs / static_cast<double>(state.iterations()));
     // The floor: a local C function on an unchecked pointer, no method lookup and no type check.
     state.counters["unchecked_ns"] = uncheckedNs / static_cast<double>(state.iterations());
     state.counters["ratio_unchecked"] = oursNs / uncheckedNs;
@@ -165,7 +166,8 @@ void PushHeldEngineObject(benchmark::State& state)
         }
         ours += Nanos(start, n);
     }
-    Report(state, ours / static_cast<double>(state.iterations()), raw / static_cast<double>(state.iterations()));
+    Report(state, ours / static_cast<double>(state.iterations()),
+           raw / static_cast<double>(state.iterations()));
 }
 BENCHMARK(PushHeldEngineObject)->Unit(benchmark::kMillisecond);
 

@@ -7,8 +7,8 @@
 #include "engine/scene/Object.h"
 
 #include <map>
-#include <random>
 #include <new>
+#include <random>
 
 namespace tilehost::lua {
 

@@ -11,13 +11,16 @@ namespace {
 std::atomic<std::uint64_t> g_serial{0};
 }
 
-EnvCore::EnvCore(lua_State* state) : serial(++g_serial), m_state(state), m_thread(std::this_thread::get_id()) {}
+EnvCore::EnvCore(lua_State* state) : serial(++g_serial), m_state(state), m_thread(std::this_thread::get_id())
+{
+}
 
 void EnvCore::Release(int ref)
 {
-    if (ref == LUA_NOREF || ref == LUA_REFNIL || m_state == nullptr) return;
+    lua_State* L = State();
+    if (ref == LUA_NOREF || ref == LUA_REFNIL || L == nullptr) return;
     if (std::this_thread::get_id() == m_thread) {
-        luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
         return;
     }
     std::lock_guard lock(m_mutex);
@@ -31,9 +34,10 @@ void EnvCore::ReleasePending()
         std::lock_guard lock(m_mutex);
         pending.swap(m_pending);
     }
-    if (m_state == nullptr) return;
+    lua_State* L = State();
+    if (L == nullptr) return;
     for (int ref : pending)
-        luaL_unref(m_state, LUA_REGISTRYINDEX, ref);
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
 } // namespace tilehost::lua

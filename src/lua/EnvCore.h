@@ -1,6 +1,7 @@
 #pragma once
 // The part of a script environment that outlives it: references and callables keep it, so that
 // after the environment is disposed they find a null state instead of freed memory.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,8 +21,8 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     explicit EnvCore(lua_State* state);
 
     // Null once the environment is disposed (or while it is being closed).
-    lua_State* State() const { return m_state; }
-    bool Alive() const { return m_state != nullptr; }
+    lua_State* State() const { return m_state.load(std::memory_order_relaxed); }
+    bool Alive() const { return State() != nullptr; }
 
     // Releases one registry reference: at once on the environment's thread, otherwise at the
     // next Tick. Does nothing after dispose.
@@ -31,7 +32,7 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     void ReleasePending();
 
     // Called by the environment just before it closes the state.
-    void Detach() { m_state = nullptr; }
+    void Detach() { m_state.store(nullptr, std::memory_order_relaxed); }
 
     // Registrations of this environment, for conversions that need a class by C++ type.
     Registry* registry = nullptr;
@@ -43,7 +44,8 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     int identityTable = 0;
 
   private:
-    lua_State* m_state;
+    // Atomic because holders on other threads test it before queueing a release.
+    std::atomic<lua_State*> m_state;
     std::thread::id m_thread;
     std::mutex m_mutex;
     std::vector<int> m_pending;

@@ -21,6 +21,9 @@
 //   }
 //   r.Class<FileLog>("KSV.FileLog").Base<Log>() ...             // sees every member of Log
 //
+// Events are callback fields: `.Field("onClick", &Listener::onClick)` with a std::function type;
+// scripts assign a function (or nil) and read back the same function.
+// Register inside a bind function run by Environment::Bind, which links subclasses to their bases.
 // Overloads: registering a name again adds an overload; the call takes the first whose argument
 // count and Lua types fit. A single overload converts its arguments directly and a wrong one
 // raises "bad argument #1 to 'KSV.Log:Write' (string expected, got number)".
@@ -29,6 +32,7 @@
 // results are borrowed (the object must outlive its Lua value, as singletons do); engine objects
 // are held by handle and raise a clear error once destroyed.
 // A C++ exception inside a bound call becomes a Lua error with the exception's message.
+#include "lua/Callable.h"
 #include "lua/ClassInfo.h"
 #include "lua/Docs.h"
 #include "lua/Invoke.h"

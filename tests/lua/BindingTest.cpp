@@ -141,6 +141,7 @@ TEST_F(BindingTest, ErrorsCrossBothWaysThroughNestedCalls)
     )");
     EXPECT_FALSE(Global<bool>("ok"));
     EXPECT_THAT(Global<std::string>("message"), HasSubstr("listener 9"));
+    EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST_F(BindingTest, CallablesFromTheSameFunctionAreEqual)

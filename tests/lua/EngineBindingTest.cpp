@@ -133,6 +133,20 @@ TEST_F(EngineBindingTest, CoroutineErrorEndsTheTaskWithALogEntry)
     EXPECT_TRUE(Eval<bool>("task.isDone and reached"));
 }
 
+TEST_F(EngineBindingTest, ComponentCreationHookShape)
+{
+    Run("function NewComp(name, comp) return {name = name, comp = comp} end");
+    auto& go = engine.GetWorld().CreateGameObject("holder");
+    auto* runner = go.AddComponent<Runner>();
+    auto hook = env.Global<Callable<ScriptTable(std::string, engine::Component*)>>("NewComp");
+    ScriptTable table = hook("LuaHand", runner);
+    EXPECT_EQ(table.Get<std::string>("name"), "LuaHand");
+    EXPECT_EQ(table.Get<Runner*>("comp"), runner);
+    env.SetGlobal("made", table);
+    env.SetGlobal("runner", static_cast<engine::Component*>(runner));
+    EXPECT_TRUE(Eval<bool>("made.comp == runner and tostring(runner):find('^Runner') ~= nil"));
+}
+
 TEST_F(EngineBindingTest, TimeAndTimeScale)
 {
     engine.Step(0.5);

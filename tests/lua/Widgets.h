@@ -77,6 +77,7 @@ class Listeners {
     }
     void Fire(int v)
     {
+        Tracked local; // proves the frame unwinds when a listener raises
         auto copy = m_list;
         for (auto& f : copy)
             f(v);
