@@ -9,7 +9,8 @@ namespace tilehost::engine {
 rapidjson::Document ParseJsonDocument(std::string_view text, const std::string& origin)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
+    // Iterative: deeply nested input must not exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError())
         throw Error(origin + ": invalid JSON at offset " + std::to_string(document.GetErrorOffset()) + ": " +
                     rapidjson::GetParseError_En(document.GetParseError()));

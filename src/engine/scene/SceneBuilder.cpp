@@ -14,6 +14,9 @@ namespace tilehost::engine {
 
 namespace {
 
+// Object nesting in one file; deeper input is refused rather than recursed into.
+constexpr int kMaxDepth = 256;
+
 std::string Str(const rapidjson::Value& v)
 {
     return std::string(v.GetString(), v.GetStringLength());
@@ -45,7 +48,7 @@ public:
         try {
             for (const auto* description : descriptions) {
                 m_where = "object";
-                GameObject& root = Create(*description, parent, true);
+                GameObject& root = Create(*description, parent, 0);
                 prepared.roots.emplace_back(root);
                 const auto* flag = Member(*description, "active");
                 prepared.active.push_back(flag == nullptr || flag->GetBool());
@@ -120,8 +123,11 @@ private:
             throw Error("id '" + Str(*id) + "' is used twice");
     }
 
-    GameObject& Create(const rapidjson::Value& d, Transform* parent, bool topLevel)
+    GameObject& Create(const rapidjson::Value& d, Transform* parent, int depth)
     {
+        const bool topLevel = depth == 0;
+        if (depth > kMaxDepth)
+            throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
         if (!d.IsObject())
             throw Error("an object description must be a JSON object");
         const auto* name = Member(d, "name");
@@ -165,7 +171,7 @@ private:
             if (!children->IsArray())
                 throw Error("\"children\" must be a list");
             for (const auto& child : children->GetArray())
-                Create(child, &object.GetTransform(), false);
+                Create(child, &object.GetTransform(), depth + 1);
         }
         return object;
     }

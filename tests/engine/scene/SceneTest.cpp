@@ -176,6 +176,14 @@ TEST_F(SceneFixture, BadScenesFailBeforeAnythingIsReplaced)
 {
     scenes["First"] = kFirst;
     world().LoadScene("First");
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 300; ++i)
+        deep += R"({"name": "A", "children": [)";
+    for (int i = 0; i < 300; ++i)
+        deep += "]}";
+    deep += "]}";
+    // Nesting that a recursive parser would not survive.
+    const std::string deepJson = std::string(200000, '[') + std::string(200000, ']');
     const std::pair<const char*, const char*> cases[] = {
         {"{\"objects\": [", "invalid JSON at offset"},
         {"{\"things\": []}", "no \"objects\" list"},
@@ -192,6 +200,8 @@ TEST_F(SceneFixture, BadScenesFailBeforeAnythingIsReplaced)
         {R"({"objects": [{"name": "A", "components": [{"type": "Single"}, {"type": "Single"}]}]})",
          "allows one per object"},
         {R"({"objects": [{"id": "nameless"}]})", "needs a \"name\""},
+        {deep.c_str(), "nested more than 256 deep"},
+        {deepJson.c_str(), "no \"objects\" list"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
