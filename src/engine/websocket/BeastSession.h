@@ -138,7 +138,8 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
   protected:
     template <class... Args> explicit StreamSession(Args&&... args) : m_ws(std::forward<Args>(args)...) {}
 
-    virtual void Received(bool text, std::string payload) = 0;
+    // One whole message; the bytes are valid during the call only.
+    virtual void Received(bool text, const char* data, std::size_t size) = 0;
     virtual void ClosedByHandshake(std::uint16_t code, std::string reason) = 0;
     virtual void Failed(const char* stage, const beast::error_code& ec) = 0;
 
@@ -191,10 +192,9 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
             Failed("reading", ec);
             return;
         }
-        const bool text = m_ws.got_text();
-        std::string payload = beast::buffers_to_string(m_buffer.data());
+        const auto data = m_buffer.data(); // a flat buffer: one contiguous range
+        Received(m_ws.got_text(), static_cast<const char*>(data.data()), data.size());
         m_buffer.consume(m_buffer.size());
-        Received(text, std::move(payload));
         if (!m_ended) Read();
     }
 

@@ -135,6 +135,9 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
     void OnConnected(const beast::error_code& ec)
     {
         if (!Proceed(ec, "connecting")) return;
+        // Game messages are small and latency-bound: no Nagle delay behind the peer's delayed ACK.
+        beast::error_code ignored;
+        beast::get_lowest_layer(this->m_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (std::is_same_v<Stream, TlsStream>) {
             SSL* ssl = this->m_ws.next_layer().native_handle();
             const auto& url = m_owner.parsed;
@@ -210,13 +213,14 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
         });
     }
 
-    void Received(bool text, std::string payload) override
+    void Received(bool text, const char* data, std::size_t size) override
     {
         if (text) {
-            m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnText(std::move(payload)); });
+            m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnText(std::string(data, size)); });
         } else {
-            std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
-            m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnBinary(std::move(bytes)); });
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+            m_owner.handler.Emit(
+                [&](IWebSocketHandler& h) { h.OnBinary(std::vector<std::uint8_t>(bytes, bytes + size)); });
         }
     }
 

@@ -13,6 +13,8 @@ namespace tilehost::engine {
 // One connection to one address. Every method may be called from any thread; events reach the
 // handler on the connection's I/O thread. wss certificates are checked against the system store
 // (and settings.caFile) for the URL's host name, which is also sent as SNI.
+// SetHandler and the destructor wait for a handler call in progress: never call them while
+// holding a lock that the handler takes.
 class WebSocketConnection {
   public:
     // Throws tilehost::Error when the URL is not a valid ws or wss address.

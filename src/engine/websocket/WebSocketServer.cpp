@@ -140,13 +140,16 @@ template <class Stream> class ServerSession final : public StreamSession<Stream>
         });
     }
 
-    void Received(bool text, std::string payload) override
+    void Received(bool text, const char* data, std::size_t size) override
     {
         if (text) {
-            m_owner.handler.Emit([&](IWebSocketServerHandler& h) { h.OnText(m_id, std::move(payload)); });
+            m_owner.handler.Emit(
+                [&](IWebSocketServerHandler& h) { h.OnText(m_id, std::string(data, size)); });
         } else {
-            std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
-            m_owner.handler.Emit([&](IWebSocketServerHandler& h) { h.OnBinary(m_id, std::move(bytes)); });
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+            m_owner.handler.Emit([&](IWebSocketServerHandler& h) {
+                h.OnBinary(m_id, std::vector<std::uint8_t>(bytes, bytes + size));
+            });
         }
     }
 
@@ -187,6 +190,8 @@ void WebSocketServer::Impl::Accept()
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
         if (!ec) {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored); // small messages, sent at once
             const auto id = nextId++;
             std::shared_ptr<ServerSessionBase> session;
             if (tls)

@@ -38,7 +38,8 @@ struct WebSocketServerSettings {
     std::size_t maxMessageSize = 16 * 1024 * 1024;
 };
 
-// Listens from construction until destruction; every method may be called from any thread.
+// Listens from construction until destruction; every method may be called from any thread. The
+// destructor waits for a handler call in progress.
 class WebSocketServer {
   public:
     // Throws tilehost::Error when it cannot listen or load the certificate.

@@ -48,6 +48,19 @@ class WebSocketConnectionTest : public ::testing::Test {
         return connection;
     }
 
+    // The server's id of the nth client that connected; the client may see its open first.
+    WebSocketClientId ConnectedClient(std::size_t nth)
+    {
+        std::vector<WebSocketClientId> connected;
+        EXPECT_TRUE(serverEvents->WaitFor([&](auto& entries) {
+            connected.clear();
+            for (const auto& e : entries)
+                if (e.event.kind == Kind::Open) connected.push_back(e.client);
+            return connected.size() >= nth;
+        }));
+        return connected.at(nth - 1);
+    }
+
     std::shared_ptr<ServerRecorder> serverEvents = std::make_shared<ServerRecorder>();
     std::unique_ptr<WebSocketServer> server;
 };
@@ -132,7 +145,7 @@ TEST_F(WebSocketConnectionTest, ServerCloseAndDropEndTheConnection)
         SCOPED_TRACE(c.drop ? "drop" : "close");
         std::shared_ptr<ClientRecorder> events;
         auto connection = OpenConnection(events);
-        const auto client = serverEvents->Entries().back().client;
+        const auto client = ConnectedClient(c.drop ? 2 : 1);
         if (c.drop)
             server->Drop(client);
         else

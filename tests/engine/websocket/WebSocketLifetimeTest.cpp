@@ -78,7 +78,7 @@ TEST_F(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
     ASSERT_TRUE(ServerSawEnds(1));
     const int before = test::OpenDescriptors();
 
-    constexpr int Cycles = 300;
+    constexpr int Cycles = 1000;
     for (int i = 0; i < Cycles; ++i) {
         auto events = std::make_shared<ClientRecorder>();
         WebSocketConnection connection(Url());

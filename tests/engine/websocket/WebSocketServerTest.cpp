@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace tilehost::engine {
@@ -59,8 +60,10 @@ TEST(WebSocketServer, ServesManyClientsEachOnItsOwn)
     // The others still talk; a message for the closed client is ignored.
     server.SendText(byPath["/c0"], "too late");
     connections[1]->SendText("from 1");
-    ASSERT_TRUE(serverEvents->WaitFor([](auto& e) { return e.back().event.kind == Kind::Text; }));
-    EXPECT_EQ(serverEvents->Entries().back().client, byPath["/c1"]);
+    const auto isText = [](const ServerRecorder::Entry& e) { return e.event.kind == Kind::Text; };
+    ASSERT_TRUE(serverEvents->WaitFor([&](auto& e) { return std::any_of(e.begin(), e.end(), isText); }));
+    const auto entries = serverEvents->Entries();
+    EXPECT_EQ(std::find_if(entries.begin(), entries.end(), isText)->client, byPath["/c1"]);
     EXPECT_EQ(events[0]->Events().size(), 4u);
     EXPECT_EQ(events[1]->Events().size(), 3u);
 }
