@@ -7,6 +7,7 @@
 #include "host/core/bridge/CSLuaEnvComponent.h"
 #include "host/diagnostics/bind_diagnostics.h"
 #include "host/messaging/MainComponent.h"
+#include "host/messaging/bind_messaging.h"
 #include "host/resources/bind_resources.h"
 #include "host/resources/ResManager.h"
 #include "host/resources/zip/bind_zip.h"
@@ -29,7 +30,7 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
-            BindScript,      BindSecurity,  BindZip};
+            BindScript,      BindMessaging, BindSecurity,    BindZip};
 }
 
 void InstallHost(engine::Engine& engine)
