@@ -29,6 +29,8 @@ public:
     bool IsDestroyed() const { return m_slot->object == nullptr; }
     // Destroy() was asked for and takes effect at the end of the frame.
     bool IsDestroyPending() const { return m_destroyPending; }
+    // Destruction is running its callbacks (OnDisable, OnDestroy) right now.
+    bool IsBeingDestroyed() const { return m_dying; }
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return m_slot; }
 

@@ -12,6 +12,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     if (parent == m_parent)
         return;
+    if (GetGameObject().IsBeingDestroyed() || (parent && parent->GetGameObject().IsBeingDestroyed()))
+        throw Error("cannot move '" + Name() + "' while it or its new parent is being destroyed");
     if (parent != nullptr && parent->IsChildOf(*this))
         throw Error("cannot make '" + Name() + "' a child of itself or of its own descendant '" +
                     parent->Name() + "'");

@@ -55,7 +55,8 @@ World* World::Current()
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent, bool rectTransform)
 {
-    if (parent != nullptr && (&parent->GetWorld() != this || parent->IsDestroyed()))
+    if (parent != nullptr && (&parent->GetWorld() != this || parent->IsDestroyed() ||
+                              parent->GetGameObject().IsBeingDestroyed()))
         throw Error("cannot create '" + name + "' under a parent of another world or a destroyed one");
     std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name), rectTransform));
     GameObject& ref = *object;

@@ -202,30 +202,23 @@ void World::DestroyComponentNow(Component& component)
 
 void World::DestroyObjectNow(GameObject& root)
 {
+    // While this runs, nothing can be moved into or out of the dying hierarchy (SetParent and
+    // CreateGameObject refuse), so the subtree collected here is the whole of it.
     std::vector<GameObject*> done;
-    // Callbacks may add children to a dying object; those go with it.
-    for (;;) {
-        std::vector<GameObject*> subtree;
-        CollectSubtree(root, subtree);
-        std::erase_if(subtree, [&](GameObject* o) { return std::find(done.begin(), done.end(), o) != done.end(); });
-        if (subtree.empty())
-            break;
-        for (GameObject* object : subtree) {
-            object->m_dying = true;
-            if (object->m_activeInHierarchy) {
-                object->m_activeInHierarchy = false;
-                for (const auto& ch : ComponentHandles(*object))
-                    if (auto* b = dynamic_cast<Behaviour*>(ch.Get()))
-                        Disable(*b);
-            }
-        }
-        for (GameObject* object : subtree) {
+    CollectSubtree(root, done);
+    for (GameObject* object : done) {
+        object->m_dying = true;
+        if (object->m_activeInHierarchy) {
+            object->m_activeInHierarchy = false;
             for (const auto& ch : ComponentHandles(*object))
-                if (Component* c = ch.Get())
-                    RetireComponent(*c);
-            done.push_back(object);
+                if (auto* b = dynamic_cast<Behaviour*>(ch.Get()))
+                    Disable(*b);
         }
     }
+    for (GameObject* object : done)
+        for (const auto& ch : ComponentHandles(*object))
+            if (Component* c = ch.Get())
+                RetireComponent(*c);
     Transform& transform = root.GetTransform();
     if (transform.m_parent != nullptr) {
         std::erase(transform.m_parent->m_children, &transform);

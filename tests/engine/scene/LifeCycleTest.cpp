@@ -237,5 +237,40 @@ TEST(LifeCycleErrors, CallbackErrorIsLoggedAsExceptionAndFrameGoesOn)
     EXPECT_EQ(log.entries[1].message, "update failed");
 }
 
+// OnDestroy that tries to rescue a child or to add one to the dying object.
+class Rescuer : public Behaviour {
+public:
+    Handle<GameObject> child;
+    Handle<GameObject> safe;
+
+protected:
+    void OnDestroy() override
+    {
+        child->GetTransform().SetParent(&safe->GetTransform());
+    }
+    void OnDisable() override { GetWorld().CreateGameObject("late", &GetTransform()); }
+};
+
+TEST(LifeCycleErrors, ADyingHierarchyCannotBeChangedFromItsCallbacks)
+{
+    LogCapture log;
+    Engine engine;
+    World& world = engine.GetWorld();
+    auto& parent = world.CreateGameObject("parent");
+    auto& child = world.CreateGameObject("child", &parent.GetTransform());
+    auto& safe = world.CreateGameObject("safe");
+    auto* rescuer = parent.AddComponent<Rescuer>();
+    rescuer->child = &child;
+    rescuer->safe = &safe;
+    Handle<GameObject> childHandle = &child;
+
+    world.DestroyImmediate(&parent);
+    EXPECT_TRUE(childHandle.IsNull());
+    EXPECT_EQ(safe.GetTransform().ChildCount(), 0);
+    EXPECT_EQ(world.ObjectCount(), 1u);
+    EXPECT_EQ(log.Count(LogType::Exception), 2);
+    engine.Step(0.1);
+}
+
 } // namespace
 } // namespace tilehost::engine::testing
