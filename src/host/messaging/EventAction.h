@@ -42,13 +42,20 @@ template <class... Args> class EventAction final : public IEventAction {
             owner->RemoveListener(ListenerType(Handler([](const Args&...) {})));
         }
 
-        // A callable bound to this context's OnceHandler, running `function`.
+        // A callable bound to this context's OnceHandler, running `function`; alive while every
+        // callable of the listener is.
         CallableType Handler(typename CallableType::Function function) const
         {
             CallableId id;
             id.kind = &s_onceKind;
             id.target = this;
-            return CallableType(std::move(function), id, "OnceHandler", "OnceHandlerContext");
+            const auto& callables = listener.InvocationList();
+            std::string name =
+                "OnceHandler(" + (callables.empty() ? std::string() : callables.front().Name()) + ")";
+            return CallableType(std::move(function), id, std::move(name), "OnceHandlerContext", [this] {
+                return std::all_of(listener.InvocationList().begin(), listener.InvocationList().end(),
+                                   [](const CallableType& c) { return c.IsAlive(); });
+            });
         }
 
         ListenerType listener;

@@ -197,14 +197,15 @@ TEST(EventActionLiveness, ListenerWhoseEnvironmentIsGoneIsDroppedWithOneLogLine)
     int called = 0;
     CallableId id;
     id.function[0] = 1;
-    ev.On(Callable<>([&] { ++called; }, id, "OnScript", "", [] { return false; }));
+    Callable<> dead([&] { ++called; }, id, "OnScript", "", [] { return false; });
+    ev.On(dead);
+    ev.Once(dead);
     ev.On(Callable<>::Make([&] { called += 10; }));
     ev.Emit();
     ev.Emit();
     EXPECT_EQ(called, 20);
     EXPECT_EQ(ev.Count(), 1u);
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_THAT(log.entries[0].message, HasSubstr("OnScript"));
+    EXPECT_THAT(log.Messages(), ElementsAre(HasSubstr("OnScript"), HasSubstr("OnceHandler(OnScript)")));
 }
 
 TEST(EventActionConcurrency, RegistrationsFromSeveralThreadsAreNeverLost)
