@@ -6,6 +6,8 @@
 #include "engine/http/HttpClient.h"
 #include "host/core/Common.h"
 
+#include <arpa/inet.h>
+
 namespace tilehost::host {
 
 std::function<std::tm()> LoadLuaByWWW::s_clock = [] {
@@ -16,6 +18,16 @@ std::function<std::tm()> LoadLuaByWWW::s_clock = [] {
 };
 
 double LuaWWWLoad::attemptTimeoutSeconds = 10;
+
+namespace {
+// "localhost", "::1" or an IPv4 literal in 127.0.0.0/8 (not merely a name that starts "127.").
+bool IsLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "::1") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+} // namespace
 
 LoadLuaByWWW::LoadLuaByWWW(const std::string& path)
 {
@@ -36,8 +48,7 @@ void LoadLuaByWWW::CheckAllowed(const std::string& url)
     }
     if (uri.Scheme == "https") return;
     if (uri.Scheme == "http") {
-        const std::string& host = uri.Host;
-        if (host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0) return;
+        if (IsLoopbackHost(uri.Host)) return;
         throw Error("remote script address '" + url +
                     "' refused: plain http is fetched only from a loopback address; use https");
     }
