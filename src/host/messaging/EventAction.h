@@ -103,9 +103,7 @@ template <class... Args> class EventAction final : public IEventAction {
         if (!list || list->empty()) return;
         for (const auto& entry : *list) {
             if (!entry.IsAlive()) {
-                // It can never run again: said once, then dropped (this pass is unaffected).
-                detail::LogSkippedListener(entry.Name());
-                RemoveRun({entry});
+                DropDead(entry);
                 continue;
             }
             try {
@@ -159,6 +157,14 @@ template <class... Args> class EventAction final : public IEventAction {
     using Pin = typename SnapshotSlot<List>::Pin;
 
     inline static const char s_onceKind = 0;
+
+    // A listener whose environment is gone can never run again: said once, then dropped (the
+    // pass that found it is unaffected). Out of line, off the hot path of Emit.
+    [[gnu::noinline, gnu::cold]] void DropDead(const CallableType& entry)
+    {
+        detail::LogSkippedListener(entry.Name());
+        RemoveRun({entry});
+    }
 
     static const OnceHandlerContext* ContextOf(const CallableType& entry)
     {
