@@ -189,7 +189,8 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
             return;
         }
         if (ec) {
-            Failed("reading", ec);
+            // While closing, the read is what waits for the peer's answer.
+            Failed(m_closeQueued ? "closing" : "reading", ec);
             return;
         }
         const auto data = m_buffer.data(); // a flat buffer: one contiguous range

@@ -13,12 +13,28 @@ using test::Event;
 using test::ServerRecorder;
 using Kind = Event::Kind;
 
-class WebSocketLifetimeTest : public ::testing::Test {
+// Runs over ws and over wss, whose teardown differs.
+class WebSocketLifetimeTest : public ::testing::TestWithParam<bool> {
   protected:
-    void SetUp() override { serverEvents->echoThrough = server.get(); }
+    void SetUp() override
+    {
+        WebSocketServerSettings settings;
+        if (GetParam()) {
+            const auto& certs = test::TestCertificates::Get();
+            settings.certificateFile = certs.localhostCert;
+            settings.privateKeyFile = certs.localhostKey;
+            clientSettings.caFile = certs.caFile;
+        }
+        server = std::make_unique<WebSocketServer>(serverEvents, settings);
+        serverEvents->echoThrough = server.get();
+    }
     void TearDown() override { serverEvents->echoThrough = nullptr; }
 
-    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(server->Port()) + "/"; }
+    std::string Url() const
+    {
+        return std::string(GetParam() ? "wss://localhost:" : "ws://127.0.0.1:") +
+               std::to_string(server->Port()) + "/";
+    }
 
     // Waits until the server has seen `count` clients end.
     bool ServerSawEnds(std::size_t count)
@@ -32,16 +48,17 @@ class WebSocketLifetimeTest : public ::testing::Test {
     }
 
     std::shared_ptr<ServerRecorder> serverEvents = std::make_shared<ServerRecorder>();
-    std::unique_ptr<WebSocketServer> server = std::make_unique<WebSocketServer>(serverEvents);
+    std::unique_ptr<WebSocketServer> server;
+    WebSocketSettings clientSettings;
 };
 
-TEST_F(WebSocketLifetimeTest, CloseOrDestroyMidStreamRaisesNothingAfterwards)
+TEST_P(WebSocketLifetimeTest, CloseOrDestroyMidStreamRaisesNothingAfterwards)
 {
     constexpr int Rounds = 40;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE(round);
         auto events = std::make_shared<ClientRecorder>();
-        auto connection = std::make_unique<WebSocketConnection>(Url());
+        auto connection = std::make_unique<WebSocketConnection>(Url(), clientSettings);
         connection->SetHandler(events);
         connection->Open();
         for (int i = 0; i < 50; ++i)
@@ -65,11 +82,11 @@ TEST_F(WebSocketLifetimeTest, CloseOrDestroyMidStreamRaisesNothingAfterwards)
     }
 }
 
-TEST_F(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
+TEST_P(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
 {
     // Warm up once so that lazily opened descriptors (resolver, epoll) are counted in the baseline.
     {
-        WebSocketConnection warm(Url());
+        WebSocketConnection warm(Url(), clientSettings);
         auto events = std::make_shared<ClientRecorder>();
         warm.SetHandler(events);
         warm.Open();
@@ -78,10 +95,10 @@ TEST_F(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
     ASSERT_TRUE(ServerSawEnds(1));
     const int before = test::OpenDescriptors();
 
-    constexpr int Cycles = 1000;
+    const int Cycles = GetParam() ? 200 : 1000; // a TLS handshake costs far more
     for (int i = 0; i < Cycles; ++i) {
         auto events = std::make_shared<ClientRecorder>();
-        WebSocketConnection connection(Url());
+        WebSocketConnection connection(Url(), clientSettings);
         connection.SetHandler(events);
         connection.Open();
         connection.SendBinary({1, 2, 3});
@@ -94,6 +111,9 @@ TEST_F(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
     ASSERT_TRUE(ServerSawEnds(Cycles + 1));
     EXPECT_EQ(test::OpenDescriptors(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, WebSocketLifetimeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "wss" : "ws"); });
 
 } // namespace
 } // namespace tilehost::engine

@@ -98,5 +98,23 @@ TEST(WebSocketRefusedUpgrade, DeliversTheStatusAndItsReason)
     EXPECT_EQ(events->Events().size(), 1u);
 }
 
+TEST(WebSocketMutePeer, AnUnansweredCloseEndsInAnErrorAtTheDeadline)
+{
+    PythonPeer mute("mute");
+    WebSocketSettings settings;
+    settings.handshakeTimeout = std::chrono::milliseconds(200);
+    settings.pingInterval = std::chrono::milliseconds(0);
+    WebSocketConnection connection("ws://127.0.0.1:" + std::to_string(mute.Port()) + "/", settings);
+    auto events = std::make_shared<ClientRecorder>();
+    connection.SetHandler(events);
+    connection.Open();
+    ASSERT_TRUE(events->WaitForCount(1));
+    ASSERT_EQ(events->Events()[0].kind, Kind::Open);
+    connection.Close();
+    const auto end = events->WaitForEnd();
+    EXPECT_EQ(end.kind, Kind::Error);
+    EXPECT_NE(end.text.find("failed while closing"), std::string::npos) << end.text;
+}
+
 } // namespace
 } // namespace tilehost::engine

@@ -5,10 +5,15 @@ usage: peer.py ws      a WebSocket server: echoes text and binary messages; the 
                        "burst N" makes it send N binary messages b"m0", b"m1", ... at once.
                        Prints "closed CODE REASON" when a connection has ended.
        peer.py http    a plain HTTP server answering every request with 404 "Nothing Here".
+       peer.py mute    accepts the upgrade of one client, then reads and ignores everything,
+                       close frames included.
 Both print "PORT n" first, for the port they listen on at 127.0.0.1.
 """
 import asyncio
+import base64
+import hashlib
 import http.server
+import socket
 import sys
 
 import websockets
@@ -54,8 +59,23 @@ def serve_http():
     server.serve_forever()
 
 
+def serve_mute():
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+    conn, _ = listener.accept()
+    request = b""
+    while b"\r\n\r\n" not in request:
+        request += conn.recv(4096)
+    key = [line.split(b":", 1)[1].strip() for line in request.split(b"\r\n")
+           if line.lower().startswith(b"sec-websocket-key:")][0]
+    accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
+    conn.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                 b"Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + b"\r\n\r\n")
+    while conn.recv(4096):
+        pass
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "ws":
-        asyncio.run(serve_ws())
-    else:
-        serve_http()
+    {"ws": lambda: asyncio.run(serve_ws()), "http": serve_http, "mute": serve_mute}[sys.argv[1]]()
