@@ -18,8 +18,11 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+PACKAGED := $(BUILD)/games/$(notdir $(abspath $(GAME)))
+
 run: build
-	@scripts/run-game $(TILEHOST) $(GAME) --frames $(FRAMES)
+	@scripts/package-game $(TILEHOST) $(GAME) $(PACKAGED)
+	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES)
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

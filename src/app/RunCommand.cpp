@@ -1,10 +1,14 @@
 // `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
 #include "app/Command.h"
+#include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/ObjectTemplate.h"
+#include "host/core/bridge/CSLuaBridge.h"
+#include "host/resources/Encrypt.h"
+#include "host/setup/HostSetup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -29,8 +34,10 @@ using engine::StdoutLogSink;
 
 constexpr const char* kUsage = R"(usage: tilehost run GAME_DIR [options]
 
-Runs the game in GAME_DIR: reads GAME_DIR/game.json ("name", "firstScene"), loads the first
-scene from GAME_DIR/Scenes/<firstScene>.json and runs frames in real time.
+Runs the game in GAME_DIR: reads GAME_DIR/game.json ("name", "firstScene", "scriptKey"),
+loads the first scene from GAME_DIR/Scenes/<firstScene>.json and runs frames in real time.
+Script modules are read from GAME_DIR/Resources/LuaScripts/ (enciphered with the script key)
+or from the update folder PERSISTENT/upd/LuaScripts/.
 
 options:
   --frames N        stop after N frames (default: run until the game quits or Ctrl-C)
@@ -39,6 +46,7 @@ options:
   --runtime DIR     where the run writes its data, cache and persistent folders
                     (default: $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>)
   --log-level L     engine log shown on the console: log, warning, error or none (default log)
+  --script-key KEY  the key the game's scripts are enciphered with (default: game.json "scriptKey")
   --help            this text
 )";
 
@@ -54,6 +62,7 @@ struct RunOptions {
     std::string persistentDir;
     std::string runtimeDir;
     StdoutLogSink::Level logLevel = StdoutLogSink::Level::Log;
+    std::optional<std::string> scriptKey;
 };
 
 double ParseNumber(const std::string& flag, const std::string& text, double min)
@@ -91,6 +100,8 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
             options.runtimeDir = value();
         } else if (arg == "--log-level") {
             options.logLevel = StdoutLogSink::ParseLevel(value());
+        } else if (arg == "--script-key") {
+            options.scriptKey = value();
         } else if (!arg.empty() && arg[0] == '-') {
             throw Error("unknown option '" + arg + "'");
         } else if (options.gameDir.empty()) {
@@ -132,6 +143,7 @@ void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
     };
     settings.gameName = text("name");
     settings.firstScene = text("firstScene");
+    host::Encrypt::key = text("scriptKey");
     if (settings.gameName.empty()) {
         fs::path folder = fs::absolute(gameDir).lexically_normal();
         if (folder.filename().empty())
@@ -183,8 +195,13 @@ int Run(const std::vector<std::string>& args)
     settings.persistentDir = paths.persistentDataPath;
     const std::string firstScene = settings.firstScene;
 
-    Engine engine(std::move(settings));
+    if (options.scriptKey) host::Encrypt::key = *options.scriptKey;
+
+    auto running = std::make_unique<Engine>(std::move(settings));
+    Engine& engine = *running;
     engine.SetStorage(std::make_shared<engine::Storage>(paths));
+    engine.SetResources(std::make_shared<engine::PackagedResources>(options.gameDir / "Resources"));
+    host::InstallHost(engine);
     engine.GetWorld().LoadScene(firstScene);
     engine::EngineLog::Instance().Flush();
 
@@ -219,6 +236,11 @@ int Run(const std::vector<std::string>& args)
 
     std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n", engine.Settings().gameName.c_str(),
                 frames, engine.GetTime().TimeSinceStart(), frames ? busySeconds * 1000.0 / frames : 0.0);
+    // The scene goes first (its script components still call into their environment), then
+    // the environment.
+    running.reset();
+    host::CSLuaBridge::Dispose();
+    engine::EngineLog::Instance().Flush();
     return 0;
 }
 

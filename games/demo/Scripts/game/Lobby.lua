@@ -1,0 +1,30 @@
+-- The demo's lobby: for now it reports its life cycle and counts frames.
+local Log = Host.KSV.Log
+
+local Lobby = class("game.Lobby")
+
+function Lobby:Awake()
+    self.frames = 0
+    Log.Info("lobby awake on " .. self.gameObject.name, "Lobby")
+end
+
+function Lobby:OnEnable()
+    Log.Info("lobby enabled", "Lobby")
+end
+
+function Lobby:Start()
+    Log.Info("lobby started", "Lobby")
+end
+
+function Lobby:Update()
+    self.frames = self.frames + 1
+    if self.frames % 300 == 0 then
+        Log.Info("Lobby", "{0} frames in the lobby", { self.frames })
+    end
+end
+
+function Lobby:OnDestroy()
+    Log.Info("lobby closed after " .. self.frames .. " frames", "Lobby")
+end
+
+return Lobby
