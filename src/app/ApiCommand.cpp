@@ -2,9 +2,8 @@
 #include "app/Command.h"
 
 #include "engine/core/Error.h"
-#include "host/resources/zip/bind_zip.h"
+#include "host/setup/HostSetup.h"
 #include "lua/ApiDump.h"
-#include "lua/BindEngine.h"
 #include "lua/Environment.h"
 
 #include <cstdio>
@@ -13,13 +12,6 @@
 namespace tilehost::app {
 
 namespace {
-// Every subsystem's registrations, in dependency order (engine types first).
-void BindEverything(lua::Environment& env)
-{
-    env.Bind(lua::BindEngine);
-    env.Bind(host::BindZip);
-}
-
 int ApiMain(const std::vector<std::string>& args)
 {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -33,7 +25,8 @@ int ApiMain(const std::vector<std::string>& args)
         return 2;
     }
     lua::Environment env;
-    BindEverything(env);
+    for (const auto& bind : host::HostBindings()) // the same list every game environment gets
+        env.Bind(bind);
     const lua::ApiDocs& docs = env.GetRegistry().Docs();
     if (args.empty()) {
         std::fputs(lua::DescribeApi(docs).c_str(), stdout);
