@@ -147,6 +147,33 @@ TEST_F(EngineBindingTest, ComponentCreationHookShape)
     EXPECT_TRUE(Eval<bool>("made.comp == runner and tostring(runner):find('^Runner') ~= nil"));
 }
 
+TEST_F(EngineBindingTest, CoroutineWaitsForAnythingWithIsDone)
+{
+    Run(R"(
+        download = {done = false}
+        function download:IsDone() return self.done end
+        runner = Host.Engine.GameObject("r"):AddComponent("Runner")
+        task = runner:StartCoroutine(function() coroutine.yield(download) finished = Host.Engine.Time.frameCount end)
+    )");
+    engine.Step(0.1);
+    engine.Step(0.1);
+    EXPECT_TRUE(Eval<bool>("finished == nil"));
+    Run("download.done = true");
+    engine.Step(0.1);
+    EXPECT_EQ(Eval<int>("finished"), 3);
+    EXPECT_THAT(ErrorOf("runner:StartCoroutine(42)"), HasSubstr("coroutine expected, got number"));
+}
+
+TEST_F(EngineBindingTest, ScenesLoadByName)
+{
+    engine.GetWorld().SetSceneSource(
+        [](const std::string& name) { return R"({"objects": [{"name": ")" + name + R"(-root"}]})"; });
+    Run("Host.Engine.SceneManager.LoadScene('lobby')");
+    engine.Step(0.1);
+    EXPECT_EQ(Eval<std::string>("Host.Engine.SceneManager.activeSceneName"), "lobby");
+    EXPECT_TRUE(Eval<bool>("Host.Engine.GameObject.Find('lobby-root') ~= nil"));
+}
+
 TEST_F(EngineBindingTest, TimeAndTimeScale)
 {
     engine.Step(0.5);
