@@ -47,6 +47,9 @@ public:
     // This object's and then its descendants' (depth first); inactive ones only when asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+    // Every one of this object and its descendants, in the same order.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // In order; the transform first. Destroyed components leave the list at once.
     std::vector<Component*> Components() const;
@@ -107,6 +110,25 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const
         if (auto* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive))
             return t;
     return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
+{
+    std::vector<T*> result;
+    std::vector<const GameObject*> stack{this};
+    while (!stack.empty()) {
+        const GameObject* object = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !object->m_activeInHierarchy)
+            continue;
+        for (T* t : object->GetComponents<T>())
+            result.push_back(t);
+        const auto& children = object->m_transform->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetGameObject());
+    }
+    return result;
 }
 
 } // namespace tilehost::engine

@@ -36,6 +36,14 @@ TEST(TransformTest, HierarchyOrderFindAndSiblingIndex)
     EXPECT_THROW(r.SetParent(&r), Error);
     EXPECT_TRUE(c.GetTransform().IsChildOf(r));
 
+    // Depth first, children in order; the inactive one only when asked.
+    EXPECT_EQ(root.GetComponentsInChildren<Transform>().size(), 3u);
+    auto all = root.GetComponentsInChildren<Transform>(true);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1], &a.GetTransform());
+    EXPECT_EQ(all[2], &b.GetTransform());
+    EXPECT_EQ(all[3], &c.GetTransform());
+
     c.GetTransform().SetParent(nullptr);
     EXPECT_EQ(world.RootObjects().size(), 2u);
     EXPECT_EQ(c.GetTransform().GetSiblingIndex(), 1);
