@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -211,6 +212,7 @@ TEST(EventActionLiveness, ListenerWhoseEnvironmentIsGoneIsDroppedWithOneLogLine)
 TEST(EventActionConcurrency, RegistrationsFromSeveralThreadsAreNeverLost)
 {
     EventAction<int> ev;
+    std::atomic<int> running{4};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
@@ -221,9 +223,11 @@ TEST(EventActionConcurrency, RegistrationsFromSeveralThreadsAreNeverLost)
             }
             for (int k = 0; k < 300; k += 2)
                 ev.RemoveListener(mine[k]);
+            --running;
         });
-    for (int e = 0; e < 200; ++e)
-        ev.Emit(e); // always a whole list
+    // Emits walk whole lists while they are being replaced (and freed) underneath.
+    while (running > 0)
+        ev.Emit(0);
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(ev.Count(), 4u * 150u);
