@@ -11,7 +11,7 @@ using namespace tilehost::engine;
 
 namespace {
 class Fields : public Behaviour {
-public:
+  public:
     int count = 0;
     unsigned char small = 0;
     double ratio = 0;

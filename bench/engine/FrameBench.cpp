@@ -12,7 +12,7 @@ using namespace tilehost::engine;
 // Outside an anonymous namespace and out of line, so that the baseline's calls stay real virtual
 // calls: the compiler can neither prove the dynamic type nor fold the body into the loop.
 class Idle : public Behaviour {
-public:
+  public:
     [[gnu::noinline]] void Update() override { benchmark::ClobberMemory(); }
 };
 

@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -70,8 +70,8 @@ double ParseNumber(const std::string& flag, const std::string& text, double min)
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !(value >= min) || value > 1e9)
-        throw Error(flag + " needs a number of at least " + std::to_string(static_cast<int>(min)) + ", got '" +
-                    text + "'");
+        throw Error(flag + " needs a number of at least " + std::to_string(static_cast<int>(min)) +
+                    ", got '" + text + "'");
     return value;
 }
 
@@ -80,11 +80,9 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h")
-            return false;
+        if (arg == "--help" || arg == "-h") return false;
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw Error(arg + " needs a value");
+            if (i + 1 >= args.size()) throw Error(arg + " needs a value");
             return args[++i];
         };
         if (arg == "--frames") {
@@ -110,16 +108,14 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
             throw Error("only one game folder can be run, got '" + arg + "' as well");
         }
     }
-    if (options.gameDir.empty())
-        throw Error("no game folder given");
+    if (options.gameDir.empty()) throw Error("no game folder given");
     return true;
 }
 
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw Error("cannot read " + path.string());
+    if (!file) throw Error("cannot read " + path.string());
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -131,14 +127,11 @@ void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
     const fs::path path = gameDir / "game.json";
     settings.game = engine::ParseJsonDocument(ReadFile(path), path.string());
     const auto& game = settings.game;
-    if (!game.IsObject())
-        throw Error(path.string() + ": expected a JSON object");
+    if (!game.IsObject()) throw Error(path.string() + ": expected a JSON object");
     auto text = [&](const char* key) -> std::string {
         auto it = game.FindMember(key);
-        if (it == game.MemberEnd())
-            return {};
-        if (!it->value.IsString())
-            throw Error(path.string() + ": \"" + key + "\" must be a string");
+        if (it == game.MemberEnd()) return {};
+        if (!it->value.IsString()) throw Error(path.string() + ": \"" + key + "\" must be a string");
         return it->value.GetString();
     };
     settings.gameName = text("name");
@@ -146,12 +139,10 @@ void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
     host::Encrypt::key = text("scriptKey");
     if (settings.gameName.empty()) {
         fs::path folder = fs::absolute(gameDir).lexically_normal();
-        if (folder.filename().empty())
-            folder = folder.parent_path(); // "games/demo/"
+        if (folder.filename().empty()) folder = folder.parent_path(); // "games/demo/"
         settings.gameName = folder.filename().string();
     }
-    if (settings.firstScene.empty())
-        throw Error(path.string() + ": \"firstScene\" names no scene");
+    if (settings.firstScene.empty()) throw Error(path.string() + ": \"firstScene\" names no scene");
 }
 
 fs::path DefaultRuntimeDir(const std::string& gameName)
@@ -160,8 +151,7 @@ fs::path DefaultRuntimeDir(const std::string& gameName)
     std::string folder;
     for (char c : gameName)
         folder += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
-    if (folder.empty() || folder == "." || folder == "..")
-        folder = "game";
+    if (folder.empty() || folder == "." || folder == "..") folder = "game";
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return fs::path(xdg) / "tilehost" / folder;
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -190,8 +180,7 @@ int Run(const std::vector<std::string>& args)
     const fs::path runtime =
         options.runtimeDir.empty() ? DefaultRuntimeDir(settings.gameName) : fs::path(options.runtimeDir);
     auto paths = engine::Storage::DefaultsFor(options.gameDir, runtime);
-    if (!options.persistentDir.empty())
-        paths.persistentDataPath = options.persistentDir;
+    if (!options.persistentDir.empty()) paths.persistentDataPath = options.persistentDir;
     settings.persistentDir = paths.persistentDataPath;
     const std::string firstScene = settings.firstScene;
 
@@ -210,8 +199,8 @@ int Run(const std::vector<std::string>& args)
     auto previousTerm = std::signal(SIGTERM, [](int) { g_interrupted = true; });
 
     using Clock = std::chrono::steady_clock;
-    const auto period = options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps)
-                                        : std::chrono::duration<double>(0);
+    const auto period =
+        options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps) : std::chrono::duration<double>(0);
     auto last = Clock::now();
     auto next = last;
     double busySeconds = 0;
@@ -225,8 +214,7 @@ int Run(const std::vector<std::string>& args)
         busySeconds += std::chrono::duration<double>(Clock::now() - now).count();
         if (period.count() > 0) {
             next += std::chrono::duration_cast<Clock::duration>(period);
-            if (next < Clock::now())
-                next = Clock::now(); // behind: do not rush to catch up
+            if (next < Clock::now()) next = Clock::now(); // behind: do not rush to catch up
             std::this_thread::sleep_until(next);
         }
     }
@@ -234,8 +222,9 @@ int Run(const std::vector<std::string>& args)
     std::signal(SIGTERM, previousTerm);
     engine::EngineLog::Instance().Flush();
 
-    std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n", engine.Settings().gameName.c_str(),
-                frames, engine.GetTime().TimeSinceStart(), frames ? busySeconds * 1000.0 / frames : 0.0);
+    std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n",
+                engine.Settings().gameName.c_str(), frames, engine.GetTime().TimeSinceStart(),
+                frames ? busySeconds * 1000.0 / frames : 0.0);
     // The scene goes first (its script components still call into their environment), then
     // the environment.
     running.reset();

@@ -25,7 +25,10 @@ Engine::~Engine()
     if (g_current == this) g_current = m_previous;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current()
+{
+    return g_current;
+}
 
 HttpClient* Engine::GetHttp()
 {
@@ -35,12 +38,10 @@ HttpClient* Engine::GetHttp()
 
 std::string Engine::ReadSceneFile(const std::string& name) const
 {
-    if (m_settings.gameDir.empty())
-        throw Error("cannot load scene '" + name + "': no game folder is set");
+    if (m_settings.gameDir.empty()) throw Error("cannot load scene '" + name + "': no game folder is set");
     const std::string path = m_settings.gameDir + "/Scenes/" + name + ".json";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw Error("cannot load scene '" + name + "': cannot read " + path);
+    if (!file) throw Error("cannot load scene '" + name + "': cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -48,8 +49,7 @@ std::string Engine::ReadSceneFile(const std::string& name) const
 
 Engine::PhaseId Engine::AddPhase(FramePhase phase, PhaseCallback callback)
 {
-    if (!callback)
-        throw Error("a frame phase needs a callback");
+    if (!callback) throw Error("a frame phase needs a callback");
     m_phases.push_back({m_nextPhaseId, phase, std::move(callback)});
     return m_nextPhaseId++;
 }
@@ -64,12 +64,10 @@ void Engine::RunPhase(FramePhase phase)
     // Callbacks may add or remove phases; ids keep the walk safe.
     std::vector<PhaseId> ids;
     for (const auto& p : m_phases)
-        if (p.phase == phase)
-            ids.push_back(p.id);
+        if (p.phase == phase) ids.push_back(p.id);
     for (PhaseId id : ids) {
         auto it = std::find_if(m_phases.begin(), m_phases.end(), [id](const Phase& p) { return p.id == id; });
-        if (it == m_phases.end())
-            continue;
+        if (it == m_phases.end()) continue;
         auto callback = it->callback;
         try {
             callback();
@@ -101,8 +99,7 @@ void Engine::Step(double dt, double realDt)
 
 void Engine::SetPaused(bool paused)
 {
-    if (m_paused == paused)
-        return;
+    if (m_paused == paused) return;
     m_paused = paused;
     m_world.BroadcastApplicationPause(paused);
 }

@@ -27,16 +27,16 @@ enum class FramePhase { Input, Layout, Render, Gui };
 
 // Settings given on the command line or in the game's game.json.
 struct EngineSettings {
-    std::string gameDir;        // the game folder; scenes are read from gameDir/Scenes/<name>.json
-    std::string persistentDir;  // --persistent; empty: the storage layer's default
-    double fps = 60;            // pacing of real frames by the runner
-    std::string gameName;       // game.json "name"
-    std::string firstScene;     // game.json "firstScene"
+    std::string gameDir;       // the game folder; scenes are read from gameDir/Scenes/<name>.json
+    std::string persistentDir; // --persistent; empty: the storage layer's default
+    double fps = 60;           // pacing of real frames by the runner
+    std::string gameName;      // game.json "name"
+    std::string firstScene;    // game.json "firstScene"
     rapidjson::Document game{rapidjson::kObjectType}; // the whole game.json, unknown keys included
 };
 
 class Engine {
-public:
+  public:
     using PhaseCallback = std::function<void()>;
     using PhaseId = std::uint64_t;
 
@@ -80,13 +80,13 @@ public:
     // Reads the scene of that name from gameDir/Scenes (the default scene source).
     std::string ReadSceneFile(const std::string& name) const;
 
-private:
+  private:
     void RunPhase(FramePhase phase);
 
     EngineSettings m_settings;
     std::shared_ptr<Storage> m_storage;
     std::shared_ptr<PackagedResources> m_resources;
-    Engine* m_previous = nullptr;       // the Current() this one replaced
+    Engine* m_previous = nullptr; // the Current() this one replaced
     Dispatcher m_dispatcher;
     World m_world;
     std::unique_ptr<HttpClient> m_http; // after the dispatcher: destroyed before it

@@ -14,8 +14,7 @@ struct AssetRef {
     std::string kind; // asset kind asked for ("Texture", "AudioClip", ...); empty: any
     std::any value;   // std::shared_ptr<T> of the loaded asset, or empty
 
-    template <class T>
-    std::shared_ptr<T> Get() const
+    template <class T> std::shared_ptr<T> Get() const
     {
         auto* p = std::any_cast<std::shared_ptr<T>>(&value);
         return p ? *p : nullptr;

@@ -8,11 +8,9 @@ namespace tilehost::engine {
 
 void Behaviour::SetEnabled(bool enabled)
 {
-    if (m_enabled == enabled)
-        return;
+    if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (!IsDestroyed())
-        GetWorld().OnBehaviourEnabledChanged(*this);
+    if (!IsDestroyed()) GetWorld().OnBehaviourEnabledChanged(*this);
 }
 
 bool Behaviour::IsActiveAndEnabled() const
@@ -42,8 +40,7 @@ TaskHandle Behaviour::StartTask(TaskScheduler::StepFunction step, std::string na
 
 void Behaviour::StopTask(const TaskHandle& task)
 {
-    if (task.Owner() == InstanceId())
-        GetWorld().Tasks().Stop(task);
+    if (task.Owner() == InstanceId()) GetWorld().Tasks().Stop(task);
 }
 
 int Behaviour::StopTask(std::string_view name)
@@ -58,8 +55,7 @@ void Behaviour::StopAllTasks()
 
 TimerId Behaviour::InvokeRepeating(std::function<void()> tick, double delay, double period)
 {
-    if (IsDestroyed())
-        throw Error("cannot schedule a timer on a destroyed component");
+    if (IsDestroyed()) throw Error("cannot schedule a timer on a destroyed component");
     return GetWorld().Timers().Schedule(InstanceId(), delay, period, std::move(tick));
 }
 

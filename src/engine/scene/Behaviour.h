@@ -13,7 +13,7 @@
 namespace tilehost::engine {
 
 class Behaviour : public Component {
-public:
+  public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const; // enabled on an object that is active in the hierarchy
@@ -31,20 +31,20 @@ public:
     void CancelInvoke(TimerId id);
     void CancelInvoke(); // every timer of this component
 
-protected:
+  protected:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
-private:
+  private:
     friend class World;
     bool m_enabled = true;
-    bool m_live = false;     // OnEnable ran and OnDisable has not yet
+    bool m_live = false; // OnEnable ran and OnDisable has not yet
     bool m_started = false;
-    int m_startIndex = -1;   // position in the world's start queue
-    int m_updateIndex = -1;  // position in the world's update list
+    int m_startIndex = -1;  // position in the world's start queue
+    int m_updateIndex = -1; // position in the world's update list
 };
 
 } // namespace tilehost::engine

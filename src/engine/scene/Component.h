@@ -11,7 +11,7 @@ class World;
 struct ComponentClass;
 
 class Component : public Object {
-public:
+  public:
     GameObject& GetGameObject() const { return *m_gameObject; }
     Transform& GetTransform() const;
     World& GetWorld() const;
@@ -24,14 +24,14 @@ public:
 
     bool IsAwake() const { return m_awake; } // Awake has run (the object was active once)
 
-protected:
+  protected:
     Component() = default;
 
     // Life cycle, called by the engine; an exception thrown here is logged, never propagated.
     virtual void Awake() {}     // once, inside AddComponent or when the object first becomes active
     virtual void OnDestroy() {} // once, when destroyed, if Awake ran
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* m_gameObject = nullptr;

@@ -24,8 +24,7 @@ ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index typ
     if (fullName.empty() || fullName.front() == '.' || fullName.back() == '.')
         throw Error("invalid component class name '" + fullName + "'");
     for (const auto& c : m_classes) {
-        if (c->fullName == fullName)
-            throw Error("component class '" + fullName + "' is registered twice");
+        if (c->fullName == fullName) throw Error("component class '" + fullName + "' is registered twice");
         if (c->type == type)
             throw Error("component class '" + fullName + "' is already registered as '" + c->fullName + "'");
     }
@@ -43,29 +42,24 @@ ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index typ
 const ComponentClass* ComponentRegistry::Resolve(std::string_view name) const
 {
     for (const auto& c : m_classes)
-        if (c->options.application && c->fullName == name)
-            return c.get();
+        if (c->options.application && c->fullName == name) return c.get();
     for (const auto& c : m_classes)
-        if (c->fullName == name)
-            return c.get();
+        if (c->fullName == name) return c.get();
     for (const auto& c : m_classes)
-        if (c->name == name)
-            return c.get();
+        if (c->name == name) return c.get();
     return nullptr;
 }
 
 const ComponentClass* ComponentRegistry::Find(std::type_index type) const
 {
     for (const auto& c : m_classes)
-        if (c->type == type)
-            return c.get();
+        if (c->type == type) return c.get();
     return nullptr;
 }
 
 const ComponentClass& ComponentRegistry::Require(std::string_view name) const
 {
-    if (const auto* c = Resolve(name))
-        return *c;
+    if (const auto* c = Resolve(name)) return *c;
     throw Error("no component class named '" + std::string(name) + "'");
 }
 

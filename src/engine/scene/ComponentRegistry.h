@@ -19,8 +19,8 @@ namespace tilehost::engine {
 class Component;
 
 struct ComponentClassOptions {
-    bool application = false;          // one of the application's own classes
-    bool disallowMultiple = false;     // at most one per object
+    bool application = false;            // one of the application's own classes
+    bool disallowMultiple = false;       // at most one per object
     std::vector<std::string> companions; // required classes, added first when missing
 };
 
@@ -35,27 +35,23 @@ struct ComponentClass {
 };
 
 class ComponentRegistry {
-public:
+  public:
     // Chainable registration of one class's scene fields.
-    template <class T>
-    class Builder {
-    public:
+    template <class T> class Builder {
+      public:
         Builder(const ComponentRegistry& registry, ComponentClass& c) : m_registry(registry), m_class(c) {}
-        template <class C, class M>
-        Builder& Field(std::string name, M C::*member)
+        template <class C, class M> Builder& Field(std::string name, M C::*member)
         {
             m_class.fields.Add(std::move(name), member);
             return *this;
         }
-        template <class C, class M>
-        Builder& Field(std::string name, M (C::*get)() const, void (C::*set)(M))
+        template <class C, class M> Builder& Field(std::string name, M (C::*get)() const, void (C::*set)(M))
         {
             m_class.fields.Add(std::move(name), get, set);
             return *this;
         }
         // Takes over the fields registered for a base class (call it before Field).
-        template <class Base>
-        Builder& Inherit()
+        template <class Base> Builder& Inherit()
         {
             static_assert(std::is_base_of_v<Base, T>);
             const ComponentClass* base = m_registry.Find(typeid(Base));
@@ -85,7 +81,7 @@ public:
         }
         ComponentClass& Class() { return m_class; }
 
-    private:
+      private:
         const ComponentRegistry& m_registry;
         ComponentClass& m_class;
     };
@@ -93,8 +89,7 @@ public:
     ComponentRegistry(); // knows Transform and RectTransform
 
     // fullName: "Name" or "Namespace.Name". Registering a name or a type twice is an error.
-    template <class T>
-    Builder<T> Register(std::string fullName)
+    template <class T> Builder<T> Register(std::string fullName)
     {
         static_assert(std::is_base_of_v<Component, T>);
         std::function<std::unique_ptr<Component>()> create;
@@ -110,7 +105,7 @@ public:
     const ComponentClass& Require(std::string_view name) const; // Resolve or a tilehost::Error
     const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
 
-private:
+  private:
     ComponentClass& Add(std::string fullName, std::type_index type,
                         std::function<std::unique_ptr<Component>()> create);
 

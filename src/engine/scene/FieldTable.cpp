@@ -12,8 +12,7 @@ void ReadFloats(const rapidjson::Value& v, float* out, int n)
         throw Error("expected a list of " + std::to_string(n) + " numbers");
     for (int i = 0; i < n; ++i) {
         const auto& item = v[static_cast<rapidjson::SizeType>(i)];
-        if (!item.IsNumber())
-            throw Error("expected a list of " + std::to_string(n) + " numbers");
+        if (!item.IsNumber()) throw Error("expected a list of " + std::to_string(n) + " numbers");
         out[i] = static_cast<float>(item.GetDouble());
     }
 }
@@ -30,8 +29,7 @@ std::vector<Object*> ReferenceCandidates(Object* target)
 {
     std::vector<Object*> candidates{target};
     GameObject* object = dynamic_cast<GameObject*>(target);
-    if (auto* component = dynamic_cast<Component*>(target))
-        object = &component->GetGameObject();
+    if (auto* component = dynamic_cast<Component*>(target)) object = &component->GetGameObject();
     if (object != nullptr) {
         candidates.push_back(object);
         for (Component* c : object->Components())
@@ -42,7 +40,8 @@ std::vector<Object*> ReferenceCandidates(Object* target)
 
 FieldTable& FieldTable::Add(FieldInfo field)
 {
-    auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.name == field.name; });
+    auto it =
+        std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.name == field.name; });
     if (it != m_fields.end())
         *it = std::move(field);
     else
@@ -53,8 +52,7 @@ FieldTable& FieldTable::Add(FieldInfo field)
 const FieldInfo* FieldTable::Find(std::string_view name) const
 {
     for (const auto& f : m_fields)
-        if (f.name == name)
-            return &f;
+        if (f.name == name) return &f;
     return nullptr;
 }
 

@@ -24,7 +24,7 @@ class GameObject;
 
 // What a field needs from the loader while it reads.
 class FieldReader {
-public:
+  public:
     virtual ~FieldReader() = default;
     // The object a reference value names, or nullptr for null; a reference to nothing known throws.
     virtual Object* Reference(const rapidjson::Value& value) = 0;
@@ -33,7 +33,7 @@ public:
 
 // What a field needs while a live object is written out for cloning.
 class FieldWriter {
-public:
+  public:
     virtual ~FieldWriter() = default;
     virtual rapidjson::Value Reference(const Object* object) = 0;
     virtual rapidjson::Value Asset(const AssetRef& asset) = 0;
@@ -41,15 +41,12 @@ public:
 };
 
 // Conversion of one field type; specialised below for the supported kinds.
-template <class T, class = void>
-struct FieldCodec;
+template <class T, class = void> struct FieldCodec;
 
-template <>
-struct FieldCodec<bool> {
+template <> struct FieldCodec<bool> {
     static void Read(const rapidjson::Value& v, bool& out, FieldReader&)
     {
-        if (!v.IsBool())
-            throw Error("expected true or false");
+        if (!v.IsBool()) throw Error("expected true or false");
         out = v.GetBool();
     }
     static rapidjson::Value Write(bool value, FieldWriter&) { return rapidjson::Value(value); }
@@ -59,13 +56,11 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const rapidjson::Value& v, T& out, FieldReader&)
     {
-        if (!v.IsNumber())
-            throw Error("expected a number");
+        if (!v.IsNumber()) throw Error("expected a number");
         if constexpr (std::is_floating_point_v<T>) {
             out = static_cast<T>(v.GetDouble());
         } else {
-            if (!v.IsInt64() && !v.IsUint64())
-                throw Error("expected a whole number");
+            if (!v.IsInt64() && !v.IsUint64()) throw Error("expected a whole number");
             if (v.IsUint64() ? !std::in_range<T>(v.GetUint64()) : !std::in_range<T>(v.GetInt64()))
                 throw Error("number out of range");
             out = v.IsUint64() ? static_cast<T>(v.GetUint64()) : static_cast<T>(v.GetInt64());
@@ -82,8 +77,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     }
 };
 
-template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     using U = std::underlying_type_t<T>;
     static void Read(const rapidjson::Value& v, T& out, FieldReader& r)
     {
@@ -97,12 +91,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     }
 };
 
-template <>
-struct FieldCodec<std::string> {
+template <> struct FieldCodec<std::string> {
     static void Read(const rapidjson::Value& v, std::string& out, FieldReader&)
     {
-        if (!v.IsString())
-            throw Error("expected a string");
+        if (!v.IsString()) throw Error("expected a string");
         out.assign(v.GetString(), v.GetStringLength());
     }
     static rapidjson::Value Write(const std::string& value, FieldWriter& w)
@@ -115,20 +107,23 @@ struct FieldCodec<std::string> {
 void ReadFloats(const rapidjson::Value& v, float* out, int n);
 rapidjson::Value WriteFloats(const float* values, int n, FieldWriter& w);
 
-template <>
-struct FieldCodec<Vector2> {
+template <> struct FieldCodec<Vector2> {
     static void Read(const rapidjson::Value& v, Vector2& out, FieldReader&) { ReadFloats(v, &out.x, 2); }
-    static rapidjson::Value Write(const Vector2& value, FieldWriter& w) { return WriteFloats(&value.x, 2, w); }
+    static rapidjson::Value Write(const Vector2& value, FieldWriter& w)
+    {
+        return WriteFloats(&value.x, 2, w);
+    }
 };
 
-template <>
-struct FieldCodec<Vector3> {
+template <> struct FieldCodec<Vector3> {
     static void Read(const rapidjson::Value& v, Vector3& out, FieldReader&) { ReadFloats(v, &out.x, 3); }
-    static rapidjson::Value Write(const Vector3& value, FieldWriter& w) { return WriteFloats(&value.x, 3, w); }
+    static rapidjson::Value Write(const Vector3& value, FieldWriter& w)
+    {
+        return WriteFloats(&value.x, 3, w);
+    }
 };
 
-template <>
-struct FieldCodec<AssetRef> {
+template <> struct FieldCodec<AssetRef> {
     static void Read(const rapidjson::Value& v, AssetRef& out, FieldReader& r) { out = r.Asset(v); }
     static rapidjson::Value Write(const AssetRef& value, FieldWriter& w) { return w.Asset(value); }
 };
@@ -138,8 +133,7 @@ struct FieldCodec<AssetRef> {
 // The candidates are the target itself, its game object, then that object's components in order.
 std::vector<Object*> ReferenceCandidates(Object* target);
 
-template <class T>
-struct FieldCodec<Handle<T>> {
+template <class T> struct FieldCodec<Handle<T>> {
     static void Read(const rapidjson::Value& v, Handle<T>& out, FieldReader& r)
     {
         Object* target = r.Reference(v);
@@ -158,12 +152,10 @@ struct FieldCodec<Handle<T>> {
     static rapidjson::Value Write(const Handle<T>& value, FieldWriter& w) { return w.Reference(value.Get()); }
 };
 
-template <class T>
-struct FieldCodec<std::vector<T>> {
+template <class T> struct FieldCodec<std::vector<T>> {
     static void Read(const rapidjson::Value& v, std::vector<T>& out, FieldReader& r)
     {
-        if (!v.IsArray())
-            throw Error("expected a list");
+        if (!v.IsArray()) throw Error("expected a list");
         std::vector<T> items(v.Size());
         for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
             FieldCodec<T>::Read(v[i], items[i], r);
@@ -185,43 +177,39 @@ struct FieldInfo {
 };
 
 class FieldTable {
-public:
+  public:
     // A data member of C (the registered class or one of its bases).
-    template <class C, class M>
-    FieldTable& Add(std::string name, M C::*member)
+    template <class C, class M> FieldTable& Add(std::string name, M C::*member)
     {
-        return Add(FieldInfo{
-            std::move(name),
-            [member](Component& c, const rapidjson::Value& v, FieldReader& r) {
-                FieldCodec<M>::Read(v, static_cast<C&>(c).*member, r);
-            },
-            [member](const Component& c, FieldWriter& w) {
-                return FieldCodec<M>::Write(static_cast<const C&>(c).*member, w);
-            }});
+        return Add(FieldInfo{std::move(name),
+                             [member](Component& c, const rapidjson::Value& v, FieldReader& r) {
+                                 FieldCodec<M>::Read(v, static_cast<C&>(c).*member, r);
+                             },
+                             [member](const Component& c, FieldWriter& w) {
+                                 return FieldCodec<M>::Write(static_cast<const C&>(c).*member, w);
+                             }});
     }
 
     // A property reached through a getter and a setter.
-    template <class C, class M>
-    FieldTable& Add(std::string name, M (C::*get)() const, void (C::*set)(M))
+    template <class C, class M> FieldTable& Add(std::string name, M (C::*get)() const, void (C::*set)(M))
     {
         using V = std::remove_cvref_t<M>;
-        return Add(FieldInfo{
-            std::move(name),
-            [set](Component& c, const rapidjson::Value& v, FieldReader& r) {
-                V value{};
-                FieldCodec<V>::Read(v, value, r);
-                (static_cast<C&>(c).*set)(std::move(value));
-            },
-            [get](const Component& c, FieldWriter& w) {
-                return FieldCodec<V>::Write((static_cast<const C&>(c).*get)(), w);
-            }});
+        return Add(FieldInfo{std::move(name),
+                             [set](Component& c, const rapidjson::Value& v, FieldReader& r) {
+                                 V value{};
+                                 FieldCodec<V>::Read(v, value, r);
+                                 (static_cast<C&>(c).*set)(std::move(value));
+                             },
+                             [get](const Component& c, FieldWriter& w) {
+                                 return FieldCodec<V>::Write((static_cast<const C&>(c).*get)(), w);
+                             }});
     }
 
     FieldTable& Add(FieldInfo field); // replaces a field of the same name (a subclass's own)
     const FieldInfo* Find(std::string_view name) const;
     const std::vector<FieldInfo>& All() const { return m_fields; }
 
-private:
+  private:
     std::vector<FieldInfo> m_fields;
 };
 

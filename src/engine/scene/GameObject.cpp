@@ -9,7 +9,8 @@
 
 namespace tilehost::engine {
 
-GameObject::GameObject(World& world, std::string name, bool rectTransform) : Object(std::move(name)), m_world(&world)
+GameObject::GameObject(World& world, std::string name, bool rectTransform)
+    : Object(std::move(name)), m_world(&world)
 {
     std::unique_ptr<Transform> transform;
     if (rectTransform)
@@ -27,8 +28,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool active)
 {
-    if (m_activeSelf == active || IsDestroyed())
-        return;
+    if (m_activeSelf == active || IsDestroyed()) return;
     m_activeSelf = active;
     m_world->RefreshActivation(*this);
 }
@@ -58,8 +58,7 @@ bool GameObject::IsPersistent() const
 
 Component* GameObject::AddComponent(const ComponentClass& type)
 {
-    if (!type.create)
-        throw Error("component class '" + type.fullName + "' cannot be created by name");
+    if (!type.create) throw Error("component class '" + type.fullName + "' cannot be created by name");
     return AddOfType(type.type, type.create);
 }
 
@@ -68,10 +67,10 @@ Component* GameObject::AddComponent(std::string_view className)
     return AddComponent(m_world->Registry().Require(className));
 }
 
-Component* GameObject::AddOfType(std::type_index type, const std::function<std::unique_ptr<Component>()>& make)
+Component* GameObject::AddOfType(std::type_index type,
+                                 const std::function<std::unique_ptr<Component>()>& make)
 {
-    if (IsDestroyed())
-        throw Error("cannot add a component to a destroyed object");
+    if (IsDestroyed()) throw Error("cannot add a component to a destroyed object");
     const ComponentClass* cls = m_world->Registry().Find(type);
     if (type == typeid(Transform)) {
         LogWarning("'" + Name() + "' already has a transform");
@@ -85,7 +84,8 @@ Component* GameObject::AddOfType(std::type_index type, const std::function<std::
     if (cls != nullptr && cls->options.disallowMultiple) {
         for (const auto& c : m_components) {
             if (c->m_class == cls) {
-                LogWarning("'" + Name() + "' already has a " + cls->fullName + ", which allows one per object");
+                LogWarning("'" + Name() + "' already has a " + cls->fullName +
+                           ", which allows one per object");
                 return nullptr;
             }
         }
@@ -97,8 +97,7 @@ Component* GameObject::AddOfType(std::type_index type, const std::function<std::
                 const Component& existing = *c;
                 return c->m_class == &companion || std::type_index(typeid(existing)) == companion.type;
             });
-            if (!present)
-                AddComponent(companion);
+            if (!present) AddComponent(companion);
         }
     }
     return Attach(make(), cls);
@@ -112,7 +111,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         m_world->Wake(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->IsDestroyed() && b->Enabled() && m_activeInHierarchy)
+        if (auto* b = dynamic_cast<Behaviour*>(c);
+            b && !b->IsDestroyed() && b->Enabled() && m_activeInHierarchy)
             m_world->Enable(*b);
     }
     return c;

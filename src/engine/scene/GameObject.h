@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace tilehost::engine {
@@ -17,7 +17,7 @@ class World;
 struct ComponentClass;
 
 class GameObject final : public Object {
-public:
+  public:
     ~GameObject() override;
 
     World& GetWorld() const { return *m_world; }
@@ -33,23 +33,18 @@ public:
     // Required companions are added first. Returns nullptr, with a warning in the log, when the
     // class allows one per object and there is one already. Adding RectTransform turns the plain
     // transform into one (keeping the hierarchy); adding a second transform returns nullptr.
-    template <class T>
-    T* AddComponent();
+    template <class T> T* AddComponent();
     Component* AddComponent(const ComponentClass& type);
     Component* AddComponent(std::string_view className); // resolved through the registry; throws
 
-    template <class T>
-    T* GetComponent() const;
-    template <class T>
-    std::vector<T*> GetComponents() const;
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
     // The first component whose class has this full or plain name.
     Component* GetComponent(std::string_view className) const;
     // This object's and then its descendants' (depth first); inactive ones only when asked.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     // Every one of this object and its descendants, in the same order.
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // In order; the transform first. Destroyed components leave the list at once.
     std::vector<Component*> Components() const;
@@ -58,7 +53,7 @@ public:
     // Marked to survive scene loads (kept on the root of its hierarchy).
     bool IsPersistent() const;
 
-private:
+  private:
     friend class World;
     GameObject(World& world, std::string name, bool rectTransform);
     Component* AddOfType(std::type_index type, const std::function<std::unique_ptr<Component>()>& make);
@@ -73,55 +68,44 @@ private:
     bool m_persistent = false; // meaningful on roots
 };
 
-template <class T>
-T* GameObject::AddComponent()
+template <class T> T* GameObject::AddComponent()
 {
     static_assert(std::is_base_of_v<Component, T>);
     return dynamic_cast<T*>(AddOfType(typeid(T), [] { return std::unique_ptr<Component>(new T()); }));
 }
 
-template <class T>
-T* GameObject::GetComponent() const
+template <class T> T* GameObject::GetComponent() const
 {
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponents() const
+template <class T> std::vector<T*> GameObject::GetComponents() const
 {
     std::vector<T*> result;
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            result.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get())) result.push_back(t);
     return result;
 }
 
-template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
-    if (!includeInactive && !m_activeInHierarchy)
-        return nullptr;
-    if (auto* t = GetComponent<T>())
-        return t;
+    if (!includeInactive && !m_activeInHierarchy) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
     for (Transform* child : m_transform->Children())
-        if (auto* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive))
-            return t;
+        if (auto* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> result;
     std::vector<const GameObject*> stack{this};
     while (!stack.empty()) {
         const GameObject* object = stack.back();
         stack.pop_back();
-        if (!includeInactive && !object->m_activeInHierarchy)
-            continue;
+        if (!includeInactive && !object->m_activeInHierarchy) continue;
         for (T* t : object->GetComponents<T>())
             result.push_back(t);
         const auto& children = object->m_transform->Children();

@@ -9,19 +9,15 @@
 
 namespace tilehost::engine {
 
-template <class T>
-class Handle {
-public:
+template <class T> class Handle {
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* object) : m_slot(object ? object->Slot() : nullptr) {}
     Handle(T& object) : m_slot(object.Slot()) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : m_slot(other.Slot())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : m_slot(other.Slot()) {}
 
     T* Get() const
     {
@@ -37,37 +33,32 @@ public:
     bool IsEmpty() const { return m_slot == nullptr; } // never named an object
 
     // A handle of another type to the same object, empty when the object is not a U.
-    template <class U>
-    Handle<U> DynamicCast() const
+    template <class U> Handle<U> DynamicCast() const
     {
         Handle<U> result;
-        if (auto* u = dynamic_cast<U*>(Get()))
-            result = Handle<U>(u);
+        if (auto* u = dynamic_cast<U*>(Get())) result = Handle<U>(u);
         return result;
     }
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return m_slot; }
 
-    template <class U>
-    friend bool operator==(const Handle& a, const Handle<U>& b)
+    template <class U> friend bool operator==(const Handle& a, const Handle<U>& b)
     {
         return a.Slot() == b.Slot();
     }
 
-private:
+  private:
     std::shared_ptr<ObjectSlot> m_slot;
 };
 
-template <class T>
-bool IsNull(const Handle<T>& handle)
+template <class T> bool IsNull(const Handle<T>& handle)
 {
     return handle.IsNull();
 }
 
 } // namespace tilehost::engine
 
-template <class T>
-struct std::hash<tilehost::engine::Handle<T>> {
+template <class T> struct std::hash<tilehost::engine::Handle<T>> {
     std::size_t operator()(const tilehost::engine::Handle<T>& h) const noexcept
     {
         return std::hash<std::int64_t>()(h.InstanceId());

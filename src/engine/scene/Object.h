@@ -16,7 +16,7 @@ struct ObjectSlot {
 };
 
 class Object {
-public:
+  public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -34,12 +34,12 @@ public:
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return m_slot; }
 
-protected:
+  protected:
     explicit Object(std::string name = {});
     void MarkDestroyed() { m_slot->object = nullptr; }
     void MarkDestroyPending() { m_destroyPending = true; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     std::shared_ptr<ObjectSlot> m_slot;

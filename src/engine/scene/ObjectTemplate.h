@@ -11,14 +11,14 @@
 namespace tilehost::engine {
 
 class ObjectTemplate {
-public:
+  public:
     // Throws tilehost::Error naming `origin` when the text is not a template.
     static ObjectTemplate Parse(std::string_view text, std::string origin);
 
     const rapidjson::Value& Object() const { return (*m_document)["object"]; }
     const std::string& Origin() const { return m_origin; }
 
-private:
+  private:
     ObjectTemplate(std::shared_ptr<rapidjson::Document> document, std::string origin)
         : m_document(std::move(document)), m_origin(std::move(origin))
     {

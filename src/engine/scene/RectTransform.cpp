@@ -4,8 +4,7 @@ namespace tilehost::engine {
 
 Rect RectTransform::ParentRect() const
 {
-    if (auto* parent = dynamic_cast<const RectTransform*>(m_parent))
-        return parent->GetRect();
+    if (auto* parent = dynamic_cast<const RectTransform*>(m_parent)) return parent->GetRect();
     return {};
 }
 

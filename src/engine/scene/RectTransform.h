@@ -8,7 +8,7 @@
 namespace tilehost::engine {
 
 class RectTransform : public Transform {
-public:
+  public:
     Vector2 AnchorMin() const { return m_anchorMin; }
     void SetAnchorMin(Vector2 v) { m_anchorMin = v; }
     Vector2 AnchorMax() const { return m_anchorMax; }
@@ -36,10 +36,10 @@ public:
     Vector2 WorldToLocalPoint(Vector3 world) const;
     Vector3 LocalToWorldPoint(Vector2 local) const;
 
-protected:
+  protected:
     void TakeOver(Transform& old) override;
 
-private:
+  private:
     Rect ParentRect() const;
     Vector2 AnchorReference(const Rect& parent) const; // anchor point of the pivot, parent space
 

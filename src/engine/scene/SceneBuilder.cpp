@@ -29,7 +29,7 @@ const rapidjson::Value* Member(const rapidjson::Value& object, const char* key)
 }
 
 class Loader final : public FieldReader {
-public:
+  public:
     Loader(World& world, std::string origin, const CloneSideTable* side)
         : m_world(world), m_origin(std::move(origin)), m_side(side)
     {
@@ -66,8 +66,7 @@ public:
 
     Object* Reference(const rapidjson::Value& value) override
     {
-        if (value.IsNull())
-            return nullptr;
+        if (value.IsNull()) return nullptr;
         if (value.IsObject()) {
             if (const auto* ref = Member(value, "ref"); ref && ref->IsString()) {
                 auto it = m_ids.find(Str(*ref));
@@ -76,8 +75,7 @@ public:
                 return it->second;
             }
             if (const auto* outside = Member(value, "outside"); outside && outside->IsUint() && m_side) {
-                if (outside->GetUint() >= m_side->outside.size())
-                    throw Error("bad outside reference");
+                if (outside->GetUint() >= m_side->outside.size()) throw Error("bad outside reference");
                 return m_side->outside[outside->GetUint()].Get();
             }
         }
@@ -87,16 +85,13 @@ public:
     AssetRef Asset(const rapidjson::Value& value) override
     {
         AssetRef asset;
-        if (value.IsNull())
-            return asset;
+        if (value.IsNull()) return asset;
         const auto* path = value.IsObject() ? Member(value, "asset") : nullptr;
-        if (path == nullptr || !path->IsString())
-            throw Error("expected {\"asset\": \"path\"} or null");
+        if (path == nullptr || !path->IsString()) throw Error("expected {\"asset\": \"path\"} or null");
         asset.path = Str(*path);
-        if (const auto* kind = Member(value, "kind"); kind && kind->IsString())
-            asset.kind = Str(*kind);
-        if (const auto* live = Member(value, "live"); live && live->IsUint() && m_side &&
-                                                      live->GetUint() < m_side->assets.size()) {
+        if (const auto* kind = Member(value, "kind"); kind && kind->IsString()) asset.kind = Str(*kind);
+        if (const auto* live = Member(value, "live");
+            live && live->IsUint() && m_side && live->GetUint() < m_side->assets.size()) {
             asset.value = m_side->assets[live->GetUint()];
         } else if (m_world.GetAssetResolver() && !asset.path.empty()) {
             asset.value = m_world.GetAssetResolver()(asset.path, asset.kind);
@@ -104,7 +99,7 @@ public:
         return asset;
     }
 
-private:
+  private:
     struct PendingFields {
         Handle<Component> component;
         const ComponentClass* type;
@@ -115,12 +110,9 @@ private:
     void Remember(const rapidjson::Value& description, Object& object)
     {
         const auto* id = Member(description, "id");
-        if (id == nullptr)
-            return;
-        if (!id->IsString())
-            throw Error("\"id\" must be a string");
-        if (!m_ids.emplace(Str(*id), &object).second)
-            throw Error("id '" + Str(*id) + "' is used twice");
+        if (id == nullptr) return;
+        if (!id->IsString()) throw Error("\"id\" must be a string");
+        if (!m_ids.emplace(Str(*id), &object).second) throw Error("id '" + Str(*id) + "' is used twice");
     }
 
     GameObject& Create(const rapidjson::Value& d, Transform* parent, int depth)
@@ -128,48 +120,40 @@ private:
         const bool topLevel = depth == 0;
         if (depth > kMaxDepth)
             throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
-        if (!d.IsObject())
-            throw Error("an object description must be a JSON object");
+        if (!d.IsObject()) throw Error("an object description must be a JSON object");
         const auto* name = Member(d, "name");
-        if (name == nullptr || !name->IsString())
-            throw Error("an object needs a \"name\" string");
+        if (name == nullptr || !name->IsString()) throw Error("an object needs a \"name\" string");
         m_where = "object '" + Str(*name) + "'";
         const auto* plain = Member(d, "transform");
         const auto* rect = Member(d, "rectTransform");
-        if (plain && rect)
-            throw Error("an object has either \"transform\" or \"rectTransform\"");
+        if (plain && rect) throw Error("an object has either \"transform\" or \"rectTransform\"");
         for (const char* key : {"active", "dontDestroyOnLoad"})
             if (const auto* flag = Member(d, key); flag && !flag->IsBool())
                 throw Error(std::string("\"") + key + "\" must be true or false");
 
         GameObject& object = m_world.CreateGameObject(Str(*name), nullptr, rect != nullptr);
-        if (topLevel)
-            object.SetActive(false); // staged: nothing wakes before all fields are read
-        if (parent != nullptr)
-            object.GetTransform().SetParent(parent, false);
+        if (topLevel) object.SetActive(false); // staged: nothing wakes before all fields are read
+        if (parent != nullptr) object.GetTransform().SetParent(parent, false);
         m_made.emplace_back(object);
         Remember(d, object);
         if (!topLevel)
-            if (const auto* flag = Member(d, "active"))
-                object.SetActive(flag->GetBool());
+            if (const auto* flag = Member(d, "active")) object.SetActive(flag->GetBool());
         if (const auto* flag = Member(d, "dontDestroyOnLoad"); flag && flag->GetBool() && parent == nullptr)
             m_world.DontDestroyOnLoad(object);
         if (const auto* t = plain ? plain : rect) {
-            if (!t->IsObject())
-                throw Error("the transform must be a JSON object");
-            m_fields.push_back({Handle<Component>(&object.GetTransform()), object.GetTransform().Class(), t, m_where});
+            if (!t->IsObject()) throw Error("the transform must be a JSON object");
+            m_fields.push_back(
+                {Handle<Component>(&object.GetTransform()), object.GetTransform().Class(), t, m_where});
         }
 
         if (const auto* components = Member(d, "components")) {
-            if (!components->IsArray())
-                throw Error("\"components\" must be a list");
+            if (!components->IsArray()) throw Error("\"components\" must be a list");
             std::unordered_set<Component*> claimed;
             for (const auto& c : components->GetArray())
                 AddComponent(object, c, claimed);
         }
         if (const auto* children = Member(d, "children")) {
-            if (!children->IsArray())
-                throw Error("\"children\" must be a list");
+            if (!children->IsArray()) throw Error("\"children\" must be a list");
             for (const auto& child : children->GetArray())
                 Create(child, &object.GetTransform(), depth + 1);
         }
@@ -188,23 +172,19 @@ private:
         // A companion added for an earlier component stands for the file's own entry of its class.
         Component* component = nullptr;
         for (Component* existing : object.Components())
-            if (existing->Class() == &type && !claimed.contains(existing) && existing != &object.GetTransform())
+            if (existing->Class() == &type && !claimed.contains(existing) &&
+                existing != &object.GetTransform())
                 component = existing;
-        if (component == nullptr)
-            component = object.AddComponent(type);
-        if (component == nullptr)
-            throw Error("a second " + type.fullName + ", which allows one per object");
+        if (component == nullptr) component = object.AddComponent(type);
+        if (component == nullptr) throw Error("a second " + type.fullName + ", which allows one per object");
         claimed.insert(component);
         Remember(c, *component);
         if (const auto* enabled = Member(c, "enabled")) {
-            if (!enabled->IsBool())
-                throw Error("\"enabled\" must be true or false");
-            if (auto* b = dynamic_cast<Behaviour*>(component))
-                b->SetEnabled(enabled->GetBool());
+            if (!enabled->IsBool()) throw Error("\"enabled\" must be true or false");
+            if (auto* b = dynamic_cast<Behaviour*>(component)) b->SetEnabled(enabled->GetBool());
         }
         if (const auto* fields = Member(c, "fields")) {
-            if (!fields->IsObject())
-                throw Error(type.fullName + ": \"fields\" must be a JSON object");
+            if (!fields->IsObject()) throw Error(type.fullName + ": \"fields\" must be a JSON object");
             m_fields.push_back({Handle<Component>(component), &type, fields, where + " " + type.fullName});
         }
     }
@@ -212,8 +192,7 @@ private:
     void ReadFields(const PendingFields& pending)
     {
         Component* component = pending.component.Get();
-        if (component == nullptr || pending.type == nullptr)
-            return;
+        if (component == nullptr || pending.type == nullptr) return;
         for (const auto& member : pending.fields->GetObject()) {
             const std::string name = Str(member.name);
             m_where = pending.where + " field '" + name + "'";
@@ -236,7 +215,7 @@ private:
 };
 
 class Describer final : public FieldWriter {
-public:
+  public:
     Describer(rapidjson::Document& document, CloneSideTable& side) : m_document(document), m_side(side) {}
 
     void Index(const GameObject& object)
@@ -256,12 +235,12 @@ public:
         d.AddMember("id", rapidjson::Value(m_ids[&object].c_str(), a), a);
         d.AddMember("active", object.ActiveSelf(), a);
         const Transform& transform = object.GetTransform();
-        const char* transformKey = dynamic_cast<const RectTransform*>(&transform) ? "rectTransform" : "transform";
+        const char* transformKey =
+            dynamic_cast<const RectTransform*>(&transform) ? "rectTransform" : "transform";
         d.AddMember(rapidjson::StringRef(transformKey), Fields(transform), a);
         rapidjson::Value components(rapidjson::kArrayType);
         for (Component* c : object.Components()) {
-            if (c == &transform)
-                continue;
+            if (c == &transform) continue;
             if (c->Class() == nullptr) {
                 LogWarning("'" + object.Name() + "': a component of an unregistered class is not cloned");
                 continue;
@@ -269,8 +248,7 @@ public:
             rapidjson::Value entry(rapidjson::kObjectType);
             entry.AddMember("type", rapidjson::Value(c->Class()->fullName.c_str(), a), a);
             entry.AddMember("id", rapidjson::Value(m_ids[c].c_str(), a), a);
-            if (auto* b = dynamic_cast<const Behaviour*>(c))
-                entry.AddMember("enabled", b->Enabled(), a);
+            if (auto* b = dynamic_cast<const Behaviour*>(c)) entry.AddMember("enabled", b->Enabled(), a);
             entry.AddMember("fields", Fields(*c), a);
             components.PushBack(entry, a);
         }
@@ -284,8 +262,7 @@ public:
 
     rapidjson::Value Reference(const Object* object) override
     {
-        if (IsNull(object))
-            return rapidjson::Value(rapidjson::kNullType);
+        if (IsNull(object)) return rapidjson::Value(rapidjson::kNullType);
         rapidjson::Value v(rapidjson::kObjectType);
         if (auto it = m_ids.find(object); it != m_ids.end()) {
             v.AddMember("ref", rapidjson::Value(it->second.c_str(), Allocator()), Allocator());
@@ -298,8 +275,7 @@ public:
 
     rapidjson::Value Asset(const AssetRef& asset) override
     {
-        if (asset.IsEmpty())
-            return rapidjson::Value(rapidjson::kNullType);
+        if (asset.IsEmpty()) return rapidjson::Value(rapidjson::kNullType);
         auto& a = Allocator();
         rapidjson::Value v(rapidjson::kObjectType);
         v.AddMember("asset", rapidjson::Value(asset.path.c_str(), a), a);
@@ -313,16 +289,16 @@ public:
 
     rapidjson::Document::AllocatorType& Allocator() override { return m_document.GetAllocator(); }
 
-private:
+  private:
     static std::string Id(const Object& object) { return std::to_string(object.InstanceId()); }
 
     rapidjson::Value Fields(const Component& c)
     {
         rapidjson::Value fields(rapidjson::kObjectType);
-        if (c.Class() == nullptr)
-            return fields;
+        if (c.Class() == nullptr) return fields;
         for (const auto& field : c.Class()->fields.All())
-            fields.AddMember(rapidjson::Value(field.name.c_str(), Allocator()), field.write(c, *this), Allocator());
+            fields.AddMember(rapidjson::Value(field.name.c_str(), Allocator()), field.write(c, *this),
+                             Allocator());
         return fields;
     }
 
@@ -372,8 +348,7 @@ GameObject& SceneBuilder::BuildClone(World& world, const rapidjson::Value& objec
 {
     const std::string origin = "clone of '" + Str(object["name"]) + "'";
     auto roots = Activate(Loader(world, origin, &side).Prepare(object, parent));
-    if (roots.empty())
-        throw Error("a clone was destroyed while it was made");
+    if (roots.empty()) throw Error("a clone was destroyed while it was made");
     return *roots.front();
 }
 

@@ -41,7 +41,7 @@ struct PreparedObjects {
 };
 
 class SceneBuilder {
-public:
+  public:
     // The first half of Build: makes the objects, inactive. On an error nothing is left behind.
     static PreparedObjects Prepare(World& world, const rapidjson::Value& objects, Transform* parent,
                                    const std::string& origin);

@@ -10,8 +10,7 @@ namespace tilehost::engine {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
-    if (parent == m_parent)
-        return;
+    if (parent == m_parent) return;
     if (GetGameObject().IsBeingDestroyed() || (parent && parent->GetGameObject().IsBeingDestroyed()))
         throw Error("cannot move '" + Name() + "' while it or its new parent is being destroyed");
     if (parent != nullptr && parent->IsChildOf(*this))
@@ -33,7 +32,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     if (worldPositionStays) {
         const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-        m_localScale = {div(scale.x, parentScale.x), div(scale.y, parentScale.y), div(scale.z, parentScale.z)};
+        m_localScale = {div(scale.x, parentScale.x), div(scale.y, parentScale.y),
+                        div(scale.z, parentScale.z)};
         SetPosition(world);
     }
     GetWorld().RefreshActivation(GetGameObject());
@@ -49,8 +49,7 @@ Transform& Transform::Root()
 
 Transform* Transform::GetChild(int index) const
 {
-    if (index < 0 || index >= ChildCount())
-        return nullptr;
+    if (index < 0 || index >= ChildCount()) return nullptr;
     return m_children[static_cast<std::size_t>(index)];
 }
 
@@ -69,8 +68,7 @@ void Transform::SetSiblingIndex(int index)
 {
     auto move = [index](auto& list, auto* item) {
         auto it = std::find(list.begin(), list.end(), item);
-        if (it == list.end())
-            return;
+        if (it == list.end()) return;
         list.erase(it);
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, item);
@@ -84,8 +82,7 @@ void Transform::SetSiblingIndex(int index)
 bool Transform::IsChildOf(const Transform& ancestor) const
 {
     for (const Transform* t = this; t != nullptr; t = t->m_parent)
-        if (t == &ancestor)
-            return true;
+        if (t == &ancestor) return true;
     return false;
 }
 
@@ -103,8 +100,7 @@ Transform* Transform::Find(std::string_view nameOrPath) const
                 break;
             }
         }
-        if (next == nullptr)
-            return nullptr;
+        if (next == nullptr) return nullptr;
         current = next;
     }
     return current == this ? nullptr : const_cast<Transform*>(current);

@@ -10,7 +10,7 @@
 namespace tilehost::engine {
 
 class Transform : public Component {
-public:
+  public:
     Transform* Parent() const { return m_parent; }
     // Moves this object under `parent` (nullptr: a root) as its last child. With
     // `worldPositionStays` the world placement is kept, otherwise the local one. A parent that
@@ -42,7 +42,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const; // a zero scale maps to zero on that axis
 
-protected:
+  protected:
     friend class GameObject;
     friend class World;
     // Copies hierarchy links and placement from the transform this one replaces.

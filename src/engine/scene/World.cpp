@@ -26,11 +26,9 @@ void CheckSceneName(const std::string& name)
         bad = part.empty() || part == "." || part == "..";
         start = end + 1;
     }
-    if (bad)
-        throw Error("invalid scene name '" + name + "'");
+    if (bad) throw Error("invalid scene name '" + name + "'");
 }
 } // namespace
-
 
 World::World()
 {
@@ -44,8 +42,7 @@ World::~World()
         DestroyImmediate(*it);
     m_graveyard.clear();
     m_objects.clear();
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_current == this) g_current = nullptr;
 }
 
 World* World::Current()
@@ -55,15 +52,14 @@ World* World::Current()
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent, bool rectTransform)
 {
-    if (parent != nullptr && (&parent->GetWorld() != this || parent->IsDestroyed() ||
-                              parent->GetGameObject().IsBeingDestroyed()))
+    if (parent != nullptr &&
+        (&parent->GetWorld() != this || parent->IsDestroyed() || parent->GetGameObject().IsBeingDestroyed()))
         throw Error("cannot create '" + name + "' under a parent of another world or a destroyed one");
     std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name), rectTransform));
     GameObject& ref = *object;
     m_objects.emplace(ref.InstanceId(), std::move(object));
     m_roots.push_back(&ref);
-    if (parent != nullptr)
-        ref.GetTransform().SetParent(parent, false);
+    if (parent != nullptr) ref.GetTransform().SetParent(parent, false);
     return ref;
 }
 
@@ -76,8 +72,7 @@ void World::RemoveRoot(GameObject& object)
 {
     // From the back: teardown and scene loads remove the newest roots first.
     auto it = std::find(m_roots.rbegin(), m_roots.rend(), &object);
-    if (it != m_roots.rend())
-        m_roots.erase(std::next(it).base());
+    if (it != m_roots.rend()) m_roots.erase(std::next(it).base());
 }
 
 std::vector<GameObject*> World::RootObjects() const
@@ -87,28 +82,24 @@ std::vector<GameObject*> World::RootObjects() const
 
 void World::DontDestroyOnLoad(GameObject& object)
 {
-    if (object.IsDestroyed())
-        return;
+    if (object.IsDestroyed()) return;
     object.GetTransform().Root().GetGameObject().m_persistent = true;
 }
 
 GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const
 {
     if (nameOrPath.find('/') != std::string_view::npos) {
-        if (nameOrPath.front() == '/')
-            nameOrPath.remove_prefix(1);
+        if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
         const auto slash = nameOrPath.find('/');
         const auto rootName = nameOrPath.substr(0, slash);
         for (GameObject* root : m_roots) {
-            if (root->Name() != rootName)
-                continue;
+            if (root->Name() != rootName) continue;
             GameObject* found = root;
             if (slash != std::string_view::npos) {
                 Transform* t = root->GetTransform().Find(nameOrPath.substr(slash + 1));
                 found = t ? &t->GetGameObject() : nullptr;
             }
-            if (found != nullptr && (includeInactive || found->ActiveInHierarchy()))
-                return found;
+            if (found != nullptr && (includeInactive || found->ActiveInHierarchy())) return found;
         }
         return nullptr;
     }
@@ -116,10 +107,8 @@ GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const
     while (!stack.empty()) {
         GameObject* object = stack.back();
         stack.pop_back();
-        if (!includeInactive && !object->ActiveInHierarchy())
-            continue;
-        if (object->Name() == nameOrPath)
-            return object;
+        if (!includeInactive && !object->ActiveInHierarchy()) continue;
+        if (object->Name() == nameOrPath) return object;
         const auto& children = object->GetTransform().Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back(&(*it)->GetGameObject());
@@ -130,22 +119,21 @@ GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const
 void World::LoadScene(const std::string& name)
 {
     CheckSceneName(name);
-    if (!m_sceneSource)
-        throw Error("cannot load scene '" + name + "': no scene folder is set");
+    if (!m_sceneSource) throw Error("cannot load scene '" + name + "': no scene folder is set");
     const std::string origin = "scene '" + name + "'";
     auto document = ParseJsonDocument(m_sceneSource(name), origin);
     if (!document.IsObject() || !document.HasMember("objects") || !document["objects"].IsArray())
         throw Error(origin + " has no \"objects\" list");
     // Built (inactive) before anything is replaced, so a bad scene leaves the current one alone.
-    auto prepared = std::make_unique<PreparedObjects>(SceneBuilder::Prepare(*this, document["objects"], nullptr, origin));
+    auto prepared =
+        std::make_unique<PreparedObjects>(SceneBuilder::Prepare(*this, document["objects"], nullptr, origin));
     if (m_pendingScene) {
         for (const auto& root : m_pendingScene->roots)
             DestroyImmediate(root.Get());
     }
     m_pendingScene = std::move(prepared);
     m_pendingSceneName = name;
-    if (!m_inFrame)
-        CommitScene();
+    if (!m_inFrame) CommitScene();
 }
 
 void World::CommitScene()
@@ -156,16 +144,14 @@ void World::CommitScene()
         fresh.insert(root.Get());
     auto roots = RootObjects();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        if (!(*it)->m_persistent && !fresh.contains(*it))
-            DestroyImmediate(*it);
+        if (!(*it)->m_persistent && !fresh.contains(*it)) DestroyImmediate(*it);
     m_activeScene = m_pendingSceneName;
     SceneBuilder::Activate(*prepared);
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent)
 {
-    if (original.IsDestroyed())
-        throw Error("cannot clone a destroyed object");
+    if (original.IsDestroyed()) throw Error("cannot clone a destroyed object");
     CloneSideTable side;
     auto description = SceneBuilder::Describe(original, side);
     return SceneBuilder::BuildClone(*this, description["object"], parent, side);
@@ -174,8 +160,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent)
 GameObject& World::Instantiate(const ObjectTemplate& original, Transform* parent)
 {
     auto roots = SceneBuilder::Build(*this, original.Object(), parent, original.Origin());
-    if (roots.empty())
-        throw Error(original.Origin() + ": the clone was destroyed while it was made");
+    if (roots.empty()) throw Error(original.Origin() + ": the clone was destroyed while it was made");
     return *roots.front();
 }
 

@@ -6,8 +6,8 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/task/TaskScheduler.h"
-#include "engine/task/TimerQueue.h"
 #include "engine/task/Time.h"
+#include "engine/task/TimerQueue.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ class ObjectTemplate;
 struct PreparedObjects;
 
 class World {
-public:
+  public:
     // Returns the text of the scene file of that name; throws tilehost::Error when there is none.
     using SceneSource = std::function<std::string(const std::string& name)>;
 
@@ -88,7 +88,7 @@ public:
 
     std::size_t ObjectCount() const { return m_objects.size(); }
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     friend class Transform;
@@ -107,9 +107,9 @@ private:
     void CommitScene();
     void AddRoot(GameObject& object);
     void RemoveRoot(GameObject& object);
-    template <class F>
-    bool CallSafely(const Component& component, const char* what, F&& call);
-    [[gnu::cold, gnu::noinline]] static void ReportCallbackError(const Component& component, const char* what);
+    template <class F> bool CallSafely(const Component& component, const char* what, F&& call);
+    [[gnu::cold, gnu::noinline]] static void ReportCallbackError(const Component& component,
+                                                                 const char* what);
 
     ComponentRegistry m_registry;
     Time m_time;

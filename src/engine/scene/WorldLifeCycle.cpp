@@ -28,8 +28,7 @@ std::vector<Handle<Component>> ComponentHandles(const GameObject& object)
 }
 } // namespace
 
-template <class F>
-inline bool World::CallSafely(const Component& component, const char* what, F&& call)
+template <class F> inline bool World::CallSafely(const Component& component, const char* what, F&& call)
 {
     // The reporting stays out of line so that the per-frame loop keeps a small body.
     try {
@@ -56,20 +55,17 @@ void World::ReportCallbackError(const Component& component, const char* what)
 
 void World::Wake(Component& component)
 {
-    if (component.m_awake)
-        return;
+    if (component.m_awake) return;
     component.m_awake = true;
     CallSafely(component, "Awake", [&] { component.Awake(); });
 }
 
 void World::Enable(Behaviour& behaviour)
 {
-    if (behaviour.m_live || behaviour.IsDestroyed() || behaviour.m_dying)
-        return;
+    if (behaviour.m_live || behaviour.IsDestroyed() || behaviour.m_dying) return;
     behaviour.m_live = true;
     CallSafely(behaviour, "OnEnable", [&] { behaviour.OnEnable(); });
-    if (!behaviour.m_live)
-        return; // disabled or destroyed from inside OnEnable
+    if (!behaviour.m_live) return; // disabled or destroyed from inside OnEnable
     if (!behaviour.m_started) {
         QueueStart(behaviour);
     } else if (behaviour.m_updateIndex < 0) {
@@ -80,8 +76,7 @@ void World::Enable(Behaviour& behaviour)
 
 void World::Disable(Behaviour& behaviour)
 {
-    if (!behaviour.m_live)
-        return;
+    if (!behaviour.m_live) return;
     behaviour.m_live = false;
     Unqueue(behaviour);
     CallSafely(behaviour, "OnDisable", [&] { behaviour.OnDisable(); });
@@ -89,8 +84,7 @@ void World::Disable(Behaviour& behaviour)
 
 void World::QueueStart(Behaviour& behaviour)
 {
-    if (behaviour.m_startIndex >= 0)
-        return;
+    if (behaviour.m_startIndex >= 0) return;
     behaviour.m_startIndex = static_cast<int>(m_startQueue.size());
     m_startQueue.push_back(&behaviour);
 }
@@ -110,8 +104,7 @@ void World::Unqueue(Behaviour& behaviour)
 
 void World::OnBehaviourEnabledChanged(Behaviour& behaviour)
 {
-    if (!behaviour.m_awake || !behaviour.GetGameObject().ActiveInHierarchy())
-        return;
+    if (!behaviour.m_awake || !behaviour.GetGameObject().ActiveInHierarchy()) return;
     if (behaviour.Enabled())
         Enable(behaviour);
     else
@@ -125,25 +118,22 @@ void World::RefreshActivation(GameObject& root)
     std::vector<Handle<GameObject>> objects(subtree.begin(), subtree.end());
     for (const auto& handle : objects) {
         GameObject* object = handle.Get();
-        if (object == nullptr || object->m_dying)
-            continue;
+        if (object == nullptr || object->m_dying) continue;
         const Transform* parent = object->GetTransform().Parent();
-        const bool active = object->m_activeSelf && (parent == nullptr || parent->GetGameObject().m_activeInHierarchy);
-        if (active == object->m_activeInHierarchy)
-            continue;
+        const bool active =
+            object->m_activeSelf && (parent == nullptr || parent->GetGameObject().m_activeInHierarchy);
+        if (active == object->m_activeInHierarchy) continue;
         object->m_activeInHierarchy = active;
         for (const auto& ch : ComponentHandles(*object)) {
             Component* c = ch.Get();
-            if (c == nullptr || object->m_activeInHierarchy != active)
-                continue;
+            if (c == nullptr || object->m_activeInHierarchy != active) continue;
             auto* b = dynamic_cast<Behaviour*>(c);
             if (active) {
                 Wake(*c);
                 if (b != nullptr && !b->IsDestroyed() && b->Enabled() && object->m_activeInHierarchy)
                     Enable(*b);
             } else {
-                if (b != nullptr)
-                    Disable(*b);
+                if (b != nullptr) Disable(*b);
                 m_tasks.StopOwner(c->InstanceId());
             }
         }
@@ -152,8 +142,7 @@ void World::RefreshActivation(GameObject& root)
 
 void World::Destroy(Object* object)
 {
-    if (IsNull(object) || object->m_destroyPending || object->m_dying)
-        return;
+    if (IsNull(object) || object->m_destroyPending || object->m_dying) return;
     if (dynamic_cast<Transform*>(object) != nullptr)
         throw Error("a transform cannot be destroyed; destroy its game object instead");
     object->MarkDestroyPending();
@@ -162,16 +151,14 @@ void World::Destroy(Object* object)
 
 void World::DestroyImmediate(Object* object)
 {
-    if (IsNull(object) || object->m_dying)
-        return;
+    if (IsNull(object) || object->m_dying) return;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         DestroyObjectNow(*go);
         return;
     }
     if (dynamic_cast<Transform*>(object) != nullptr)
         throw Error("a transform cannot be destroyed; destroy its game object instead");
-    if (auto* component = dynamic_cast<Component*>(object))
-        DestroyComponentNow(*component);
+    if (auto* component = dynamic_cast<Component*>(object)) DestroyComponentNow(*component);
 }
 
 void World::RetireComponent(Component& component)
@@ -181,8 +168,7 @@ void World::RetireComponent(Component& component)
         Disable(*b);
         Unqueue(*b);
     }
-    if (component.m_awake)
-        CallSafely(component, "OnDestroy", [&] { component.OnDestroy(); });
+    if (component.m_awake) CallSafely(component, "OnDestroy", [&] { component.OnDestroy(); });
     m_tasks.StopOwner(component.InstanceId());
     m_timers.CancelOwner(component.InstanceId());
 }
@@ -211,14 +197,12 @@ void World::DestroyObjectNow(GameObject& root)
         if (object->m_activeInHierarchy) {
             object->m_activeInHierarchy = false;
             for (const auto& ch : ComponentHandles(*object))
-                if (auto* b = dynamic_cast<Behaviour*>(ch.Get()))
-                    Disable(*b);
+                if (auto* b = dynamic_cast<Behaviour*>(ch.Get())) Disable(*b);
         }
     }
     for (GameObject* object : done)
         for (const auto& ch : ComponentHandles(*object))
-            if (Component* c = ch.Get())
-                RetireComponent(*c);
+            if (Component* c = ch.Get()) RetireComponent(*c);
     Transform& transform = root.GetTransform();
     if (transform.m_parent != nullptr) {
         std::erase(transform.m_parent->m_children, &transform);
@@ -248,12 +232,10 @@ void World::RunStarts()
 {
     for (std::size_t i = 0; i < m_startQueue.size(); ++i) {
         Behaviour* b = m_startQueue[i];
-        if (b == nullptr)
-            continue;
+        if (b == nullptr) continue;
         m_startQueue[i] = nullptr;
         b->m_startIndex = -1;
-        if (!b->m_live || b->m_started)
-            continue;
+        if (!b->m_live || b->m_started) continue;
         b->m_started = true;
         CallSafely(*b, "Start", [b] { b->Start(); });
         if (b->m_live && b->m_updateIndex < 0) {
@@ -270,8 +252,7 @@ void World::RunUpdates()
     const std::size_t count = m_updateList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = m_updateList[i];
-        if (b != nullptr)
-            CallSafely(*b, "Update", [b] { b->Update(); });
+        if (b != nullptr) CallSafely(*b, "Update", [b] { b->Update(); });
     }
     if (m_updateHoles > 0) {
         std::erase(m_updateList, nullptr);
@@ -289,8 +270,7 @@ void World::RunDeferredDestruction()
         for (const auto& handle : batch)
             DestroyImmediate(handle.Get());
     }
-    if (m_pendingScene)
-        CommitScene();
+    if (m_pendingScene) CommitScene();
 }
 
 void World::EndFrame()
@@ -307,8 +287,7 @@ void World::BroadcastApplicationPause(bool paused)
         CollectSubtree(*root, subtree);
         for (GameObject* object : subtree)
             for (Component* c : object->Components())
-                if (auto* b = dynamic_cast<Behaviour*>(c); b && b->m_live)
-                    live.emplace_back(b);
+                if (auto* b = dynamic_cast<Behaviour*>(c); b && b->m_live) live.emplace_back(b);
     }
     for (const auto& handle : live)
         if (Behaviour* b = handle.Get(); b && b->m_live)

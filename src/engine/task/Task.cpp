@@ -35,16 +35,14 @@ bool Wait::IsSatisfied() const
 
 Task::WaitAwaiter Task::promise_type::await_transform(Task&& child)
 {
-    if (scheduler == nullptr)
-        throw Error("a task awaited another task before it was started");
+    if (scheduler == nullptr) throw Error("a task awaited another task before it was started");
     return {Wait::ForTask(scheduler->Start(owner, std::move(child)))};
 }
 
 Task& Task::operator=(Task&& other) noexcept
 {
     if (this != &other) {
-        if (m_handle)
-            m_handle.destroy();
+        if (m_handle) m_handle.destroy();
         m_handle = std::exchange(other.m_handle, {});
     }
     return *this;
@@ -52,8 +50,7 @@ Task& Task::operator=(Task&& other) noexcept
 
 Task::~Task()
 {
-    if (m_handle)
-        m_handle.destroy();
+    if (m_handle) m_handle.destroy();
 }
 
 } // namespace tilehost::engine

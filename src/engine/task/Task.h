@@ -22,16 +22,22 @@ namespace tilehost::engine {
 class TaskScheduler;
 
 template <class T>
-concept Pollable = requires(const T& t) {
-    { t.IsDone() } -> std::convertible_to<bool>;
+concept Pollable = requires(const T& t)
+{
+    {
+        t.IsDone()
+        } -> std::convertible_to<bool>;
 };
 template <class T>
-concept PollablePointer = requires(const T& t) {
-    { t->IsDone() } -> std::convertible_to<bool>;
+concept PollablePointer = requires(const T& t)
+{
+    {
+        t->IsDone()
+        } -> std::convertible_to<bool>;
 };
 
 class Task {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -62,14 +68,12 @@ public:
         WaitAwaiter await_transform(TaskHandle h) { return {Wait::ForTask(std::move(h))}; }
         WaitAwaiter await_transform(Task&& child); // starts the child on the same owner
 
-        template <Pollable T>
-        WaitAwaiter await_transform(const T& pollable)
+        template <Pollable T> WaitAwaiter await_transform(const T& pollable)
         {
             return {Wait::Until([p = &pollable] { return p->IsDone(); })};
         }
         template <PollablePointer T>
-            requires(!Pollable<T>)
-        WaitAwaiter await_transform(T pointer)
+        requires(!Pollable<T>) WaitAwaiter await_transform(T pointer)
         {
             return {Wait::Until([p = std::move(pointer)] { return p == nullptr || p->IsDone(); })};
         }
@@ -84,7 +88,7 @@ public:
     // Scheduler: takes the coroutine frame over.
     Handle Release() { return std::exchange(m_handle, {}); }
 
-private:
+  private:
     explicit Task(Handle handle) : m_handle(handle) {}
     Handle m_handle;
 };

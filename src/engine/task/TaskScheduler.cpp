@@ -20,8 +20,7 @@ std::string TaskLabel(const TaskRecord& record)
 TaskScheduler::~TaskScheduler()
 {
     for (auto& record : m_tasks) {
-        if (record->coroutine)
-            record->coroutine.destroy();
+        if (record->coroutine) record->coroutine.destroy();
         record->coroutine = {};
         record->step = nullptr;
         record->done = true;
@@ -34,8 +33,7 @@ TaskHandle TaskScheduler::Start(OwnerId owner, Task body, std::string name)
     record->owner = owner;
     record->name = std::move(name);
     record->coroutine = body.Release();
-    if (!record->coroutine)
-        throw Error("cannot start a task whose body was already started");
+    if (!record->coroutine) throw Error("cannot start a task whose body was already started");
     record->coroutine.promise().scheduler = this;
     record->coroutine.promise().owner = owner;
     return Launch(std::move(record));
@@ -43,8 +41,7 @@ TaskHandle TaskScheduler::Start(OwnerId owner, Task body, std::string name)
 
 TaskHandle TaskScheduler::Start(OwnerId owner, StepFunction step, std::string name)
 {
-    if (!step)
-        throw Error("cannot start a task without a step function");
+    if (!step) throw Error("cannot start a task without a step function");
     auto record = std::make_shared<TaskRecord>();
     record->owner = owner;
     record->name = std::move(name);
@@ -70,8 +67,7 @@ void TaskScheduler::Advance(TaskRecord& record)
                 record.coroutine.resume();
                 auto& promise = record.coroutine.promise();
                 if (record.coroutine.done()) {
-                    if (promise.error)
-                        std::rethrow_exception(promise.error);
+                    if (promise.error) std::rethrow_exception(promise.error);
                 } else {
                     next = std::move(promise.wait);
                 }
@@ -80,8 +76,7 @@ void TaskScheduler::Advance(TaskRecord& record)
             }
             // A step function may hand back a wait that is already over; go on at once, as a
             // C++ body does.
-            if (!record.stopRequested && next.kind != Wait::Kind::Finished && next.IsSatisfied())
-                continue;
+            if (!record.stopRequested && next.kind != Wait::Kind::Finished && next.IsSatisfied()) continue;
         } catch (const std::exception& e) {
             LogException(TaskLabel(record) + e.what());
             next = Wait::Finished();
@@ -89,8 +84,7 @@ void TaskScheduler::Advance(TaskRecord& record)
             LogException(TaskLabel(record) + "unknown error");
             next = Wait::Finished();
         }
-        if (record.stopRequested || next.kind == Wait::Kind::Finished)
-            break;
+        if (record.stopRequested || next.kind == Wait::Kind::Finished) break;
         record.wait = std::move(next);
         record.suspendFrame = m_time.FrameCount();
         record.suspendedAtEndOfFrame = m_inEndOfFrame;
@@ -105,25 +99,21 @@ void TaskScheduler::Advance(TaskRecord& record)
 
 void TaskScheduler::Finish(TaskRecord& record)
 {
-    if (record.done)
-        return;
+    if (record.done) return;
     record.done = true;
     // Destroying the frame or the step may run destructors that start or stop other tasks.
     auto coroutine = std::exchange(record.coroutine, {});
     auto step = std::move(record.step);
     record.step = nullptr;
     record.wait = {};
-    if (--m_perOwner[record.owner] <= 0)
-        m_perOwner.erase(record.owner);
-    if (coroutine)
-        coroutine.destroy();
+    if (--m_perOwner[record.owner] <= 0) m_perOwner.erase(record.owner);
+    if (coroutine) coroutine.destroy();
 }
 
 void TaskScheduler::Stop(const TaskHandle& task)
 {
     auto& record = task.Record();
-    if (!record || record->done)
-        return;
+    if (!record || record->done) return;
     if (record->running)
         record->stopRequested = true; // ends when its step returns
     else
@@ -132,8 +122,7 @@ void TaskScheduler::Stop(const TaskHandle& task)
 
 int TaskScheduler::StopByName(OwnerId owner, std::string_view name)
 {
-    if (!HasTasks(owner))
-        return 0;
+    if (!HasTasks(owner)) return 0;
     int stopped = 0;
     for (auto record : std::vector(m_tasks)) {
         if (record->owner == owner && !record->done && record->name == name) {
@@ -146,8 +135,7 @@ int TaskScheduler::StopByName(OwnerId owner, std::string_view name)
 
 int TaskScheduler::StopOwner(OwnerId owner)
 {
-    if (!HasTasks(owner))
-        return 0;
+    if (!HasTasks(owner)) return 0;
     int stopped = 0;
     for (auto record : std::vector(m_tasks)) {
         if (record->owner == owner && !record->done) {
@@ -171,15 +159,13 @@ std::size_t TaskScheduler::RunningCount() const
 
 bool TaskScheduler::ReadyToResume(const TaskRecord& record, bool endOfFrame) const
 {
-    if (record.done || record.running)
-        return false;
+    if (record.done || record.running) return false;
     const auto frame = m_time.FrameCount();
     if (record.wait.kind == Wait::Kind::EndOfFrame) {
         return endOfFrame && (record.suspendFrame < frame ||
                               (record.suspendFrame == frame && !record.suspendedAtEndOfFrame));
     }
-    if (endOfFrame || record.suspendFrame >= frame)
-        return false;
+    if (endOfFrame || record.suspendFrame >= frame) return false;
     switch (record.wait.kind) {
     case Wait::Kind::NextFrame:
         return true;
@@ -205,8 +191,7 @@ void TaskScheduler::RunPhase(bool endOfFrame)
             LogException(TaskLabel(*record) + e.what());
             Finish(*record);
         }
-        if (ready)
-            Advance(*record);
+        if (ready) Advance(*record);
     }
     m_inEndOfFrame = false;
     Compact();

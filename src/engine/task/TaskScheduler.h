@@ -16,19 +16,19 @@ namespace tilehost::engine {
 struct TaskRecord {
     OwnerId owner = 0;
     std::string name;
-    Task::Handle coroutine;              // a C++ body, or
-    std::function<Wait()> step;          // a body driven from outside (script coroutines)
+    Task::Handle coroutine;     // a C++ body, or
+    std::function<Wait()> step; // a body driven from outside (script coroutines)
     Wait wait;
-    std::int64_t suspendFrame = 0;       // frame in which the current wait began
-    bool suspendedAtEndOfFrame = false;  // the wait began in the end-of-frame step
-    double resumeAt = 0;                 // Seconds: game time to resume at
-    bool running = false;                // inside its step right now
+    std::int64_t suspendFrame = 0;      // frame in which the current wait began
+    bool suspendedAtEndOfFrame = false; // the wait began in the end-of-frame step
+    double resumeAt = 0;                // Seconds: game time to resume at
+    bool running = false;               // inside its step right now
     bool done = false;
     bool stopRequested = false;
 };
 
 class TaskScheduler {
-public:
+  public:
     // Called once per resumption; returns the next wait, or Wait::Finished() to end the task.
     using StepFunction = std::function<Wait()>;
 
@@ -50,7 +50,7 @@ public:
     void RunResumed();
     void RunEndOfFrame();
 
-private:
+  private:
     TaskHandle Launch(std::shared_ptr<TaskRecord> record);
     void Advance(TaskRecord& record); // runs steps until the task waits or ends
     void Finish(TaskRecord& record);

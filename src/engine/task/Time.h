@@ -6,7 +6,7 @@
 namespace tilehost::engine {
 
 class Time {
-public:
+  public:
     double TimeSinceStart() const { return m_time; } // scaled game seconds at the start of this frame
     double DeltaTime() const { return m_deltaTime; } // scaled seconds since the previous frame
     double UnscaledDeltaTime() const { return m_unscaledDeltaTime; }
@@ -18,7 +18,7 @@ public:
     // Frame loop: begins a new frame that lasted `unscaled` game seconds and `real` wall seconds.
     void BeginFrame(double unscaled, double real);
 
-private:
+  private:
     double m_time = 0;
     double m_deltaTime = 0;
     double m_unscaledDeltaTime = 0;

@@ -17,10 +17,8 @@ TimerId TimerQueue::Schedule(OwnerId owner, double delay, double period, std::fu
 {
     if (!(period > 0))
         throw Error("a repeating timer needs a positive period, got " + std::to_string(period));
-    if (!(delay >= 0))
-        throw Error("a timer delay must not be negative, got " + std::to_string(delay));
-    if (!tick)
-        throw Error("a timer needs a tick callback");
+    if (!(delay >= 0)) throw Error("a timer delay must not be negative, got " + std::to_string(delay));
+    if (!tick) throw Error("a timer needs a tick callback");
     auto timer = std::make_shared<Timer>();
     timer->id = m_nextId++;
     timer->owner = owner;
@@ -38,8 +36,7 @@ bool TimerQueue::Cancel(TimerId id)
     for (auto& timer : m_timers) {
         if (timer->id == id && !timer->cancelled) {
             timer->cancelled = true;
-            if (--m_perOwner[timer->owner] <= 0)
-                m_perOwner.erase(timer->owner);
+            if (--m_perOwner[timer->owner] <= 0) m_perOwner.erase(timer->owner);
             return true;
         }
     }
@@ -48,8 +45,7 @@ bool TimerQueue::Cancel(TimerId id)
 
 int TimerQueue::CancelOwner(OwnerId owner)
 {
-    if (!m_perOwner.contains(owner))
-        return 0;
+    if (!m_perOwner.contains(owner)) return 0;
     int cancelled = 0;
     for (auto& timer : m_timers) {
         if (timer->owner == owner && !timer->cancelled) {
@@ -78,8 +74,7 @@ void TimerQueue::Run()
     const double now = m_time.TimeSinceStart();
     const auto frame = m_time.FrameCount();
     for (auto timer : std::vector(m_timers)) {
-        if (timer->cancelled || timer->scheduledFrame >= frame || now + kTimeTolerance < timer->due)
-            continue;
+        if (timer->cancelled || timer->scheduledFrame >= frame || now + kTimeTolerance < timer->due) continue;
         const double late = now - timer->due;
         timer->due += timer->period * (1 + std::floor(std::max(0.0, late) / timer->period + kTimeTolerance));
         // The tick may cancel this timer or others; the shared_ptr keeps the callback alive.

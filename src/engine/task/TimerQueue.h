@@ -17,7 +17,7 @@ namespace tilehost::engine {
 using TimerId = std::uint64_t; // 0 is never a timer
 
 class TimerQueue {
-public:
+  public:
     explicit TimerQueue(const Time& time) : m_time(time) {}
 
     // period must be positive; delay zero or positive.
@@ -30,7 +30,7 @@ public:
     // The frame's timer step.
     void Run();
 
-private:
+  private:
     struct Timer {
         TimerId id = 0;
         OwnerId owner = 0;

@@ -13,7 +13,7 @@ struct TaskRecord;
 
 // A started task. Copyable; an empty handle is a task that never ran and counts as done.
 class TaskHandle {
-public:
+  public:
     TaskHandle() = default;
     explicit TaskHandle(std::shared_ptr<TaskRecord> record) : m_record(std::move(record)) {}
 
@@ -25,16 +25,16 @@ public:
     explicit operator bool() const { return m_record != nullptr; }
     friend bool operator==(const TaskHandle&, const TaskHandle&) = default;
 
-private:
+  private:
     std::shared_ptr<TaskRecord> m_record;
 };
 
 // Awaitables for C++ task bodies.
-struct NextFrame {};          // resume in the next frame's task step
-struct WaitForSeconds {       // resume once this many scaled game seconds have passed (never this frame)
+struct NextFrame {};    // resume in the next frame's task step
+struct WaitForSeconds { // resume once this many scaled game seconds have passed (never this frame)
     double seconds = 0;
 };
-struct EndOfFrame {};         // resume after rendering, at the end of the current frame
+struct EndOfFrame {}; // resume after rendering, at the end of the current frame
 
 // The wait a task hands back to the scheduler. Script tasks build these directly.
 struct Wait {
@@ -53,8 +53,7 @@ struct Wait {
     static Wait Finished() { return {Kind::Finished, 0, {}, {}}; }
 
     // Until the object reports IsDone(); the wait shares ownership of it.
-    template <class T>
-    static Wait UntilDone(std::shared_ptr<T> pollable)
+    template <class T> static Wait UntilDone(std::shared_ptr<T> pollable)
     {
         return Until([p = std::move(pollable)] { return p == nullptr || p->IsDone(); });
     }

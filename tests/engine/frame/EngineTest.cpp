@@ -12,10 +12,10 @@ namespace {
 using ::testing::ElementsAre;
 
 class Probe : public Behaviour {
-public:
+  public:
     Journal* journal = nullptr;
 
-protected:
+  protected:
     void Start() override { journal->push_back("start"); }
     void Update() override { journal->push_back("update"); }
     void OnDestroy() override { journal->push_back("destroy"); }
@@ -28,18 +28,18 @@ TEST(EngineTest, OneFrameRunsItsStepsInOrder)
     auto& object = engine.GetWorld().CreateGameObject("probe");
     auto& probe = *object.AddComponent<Probe>();
     probe.journal = &journal;
-    for (auto [phase, name] : {std::pair{FramePhase::Gui, "gui"}, {FramePhase::Render, "render"},
-                               {FramePhase::Layout, "layout"}, {FramePhase::Input, "input"}})
+    for (auto [phase, name] : {std::pair{FramePhase::Gui, "gui"},
+                               {FramePhase::Render, "render"},
+                               {FramePhase::Layout, "layout"},
+                               {FramePhase::Input, "input"}})
         engine.AddPhase(phase, [&journal, name = name] { journal.push_back(name); });
     probe.StartTask([&journal, first = true]() mutable -> Wait {
-        if (std::exchange(first, false))
-            return Wait::ForNextFrame();
+        if (std::exchange(first, false)) return Wait::ForNextFrame();
         journal.push_back("task");
         return Wait::ForEndOfFrame();
     });
     probe.StartTask([&journal, first = true]() mutable -> Wait {
-        if (!std::exchange(first, false))
-            journal.push_back("end of frame");
+        if (!std::exchange(first, false)) journal.push_back("end of frame");
         return first ? Wait::Finished() : Wait::ForEndOfFrame();
     });
     probe.InvokeRepeating([&] { journal.push_back("timer"); }, 0, 1);
@@ -47,8 +47,8 @@ TEST(EngineTest, OneFrameRunsItsStepsInOrder)
     std::thread([&] { engine.GetDispatcher().Post([&] { journal.push_back("dispatched"); }); }).join();
 
     engine.Step(0.5, 0.25);
-    EXPECT_THAT(journal, ElementsAre("dispatched", "input", "start", "update", "task", "timer", "layout", "render",
-                                     "gui", "task", "end of frame", "destroy"));
+    EXPECT_THAT(journal, ElementsAre("dispatched", "input", "start", "update", "task", "timer", "layout",
+                                     "render", "gui", "task", "end of frame", "destroy"));
     EXPECT_DOUBLE_EQ(engine.GetTime().TimeSinceStart(), 0.5);
     EXPECT_DOUBLE_EQ(engine.GetTime().RealTimeSinceStartup(), 0.25);
     EXPECT_EQ(engine.GetTime().FrameCount(), 1);

@@ -117,13 +117,15 @@ const Scenario kScenarios[] = {
          auto& a = e.GetWorld().CreateGameObject("A");
          auto& b = e.GetWorld().CreateGameObject("B");
          Handle<GameObject> victim = &b;
-         AddRecorder(a).onUpdate = [victim](Recorder& self) { self.GetWorld().DestroyImmediate(victim.Get()); };
+         AddRecorder(a).onUpdate = [victim](Recorder& self) {
+             self.GetWorld().DestroyImmediate(victim.Get());
+         };
          AddRecorder(b);
          step();
          step();
      },
-     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "--", "A:Start", "B:Start", "A:Update",
-      "B:OnDisable", "B:OnDestroy", "--", "A:Update"}},
+     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "--", "A:Start", "B:Start", "A:Update", "B:OnDisable",
+      "B:OnDestroy", "--", "A:Update"}},
     {"DeactivatingParentDisablesChildrenAndReactivationDoesNotWakeAgain",
      [](Engine& e, auto step) {
          auto& p = e.GetWorld().CreateGameObject("P");
@@ -184,8 +186,8 @@ const Scenario kScenarios[] = {
          e.SetPaused(false);
          step();
      },
-     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "B:OnDisable", "A:Pause", "A:Resume", "--",
-      "A:Start", "A:Update"}},
+     {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "B:OnDisable", "A:Pause", "A:Resume", "--", "A:Start",
+      "A:Update"}},
     {"AddedDuringUpdateStartsNextFrame",
      [](Engine& e, auto step) {
          auto& a = e.GetWorld().CreateGameObject("A");
@@ -204,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, LifeCycle, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Thrower : public Behaviour {
-public:
+  public:
     int updates = 0;
 
-protected:
+  protected:
     void Awake() override { throw std::runtime_error("awake failed"); }
     void Update() override
     {
@@ -239,15 +241,12 @@ TEST(LifeCycleErrors, CallbackErrorIsLoggedAsExceptionAndFrameGoesOn)
 
 // OnDestroy that tries to rescue a child or to add one to the dying object.
 class Rescuer : public Behaviour {
-public:
+  public:
     Handle<GameObject> child;
     Handle<GameObject> safe;
 
-protected:
-    void OnDestroy() override
-    {
-        child->GetTransform().SetParent(&safe->GetTransform());
-    }
+  protected:
+    void OnDestroy() override { child->GetTransform().SetParent(&safe->GetTransform()); }
     void OnDisable() override { GetWorld().CreateGameObject("late", &GetTransform()); }
 };
 

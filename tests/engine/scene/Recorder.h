@@ -13,31 +13,33 @@ namespace tilehost::engine::testing {
 using Journal = std::vector<std::string>;
 
 class Recorder : public Behaviour {
-public:
+  public:
     static inline Journal* journal = nullptr;
-    std::string label;                 // defaults to the object's name
+    std::string label;                       // defaults to the object's name
     std::function<void(Recorder&)> onUpdate; // extra work inside Update
     std::function<void(Recorder&)> onAwake;
 
-protected:
-    void Awake() override { Note("Awake"); if (onAwake) onAwake(*this); }
+  protected:
+    void Awake() override
+    {
+        Note("Awake");
+        if (onAwake) onAwake(*this);
+    }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override
     {
         Note("Update");
-        if (onUpdate)
-            onUpdate(*this);
+        if (onUpdate) onUpdate(*this);
     }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
 
-private:
+  private:
     void Note(const char* what)
     {
-        if (journal)
-            journal->push_back((label.empty() ? Name() : label) + ":" + what);
+        if (journal) journal->push_back((label.empty() ? Name() : label) + ":" + what);
     }
 };
 
@@ -49,7 +51,7 @@ namespace tilehost::engine::testing {
 
 // Collects engine log entries written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture()
     {
         m_id = EngineLog::Instance().AddListener([this](const LogEntry& e) { entries.push_back(e); });
@@ -68,7 +70,7 @@ public:
 
     std::vector<LogEntry> entries;
 
-private:
+  private:
     EngineLog::ListenerId m_id;
 };
 

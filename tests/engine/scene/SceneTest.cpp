@@ -23,7 +23,7 @@ struct Texture {
 
 // A component with one field of every kind a scene may set.
 class Holder : public Behaviour {
-public:
+  public:
     int count = 0;
     float speed = 0;
     bool flag = false;
@@ -36,7 +36,7 @@ public:
     int awakeCount = 0; // fields are in place before Awake
     int countAtAwake = -1;
 
-protected:
+  protected:
     void Awake() override
     {
         ++awakeCount;
@@ -65,19 +65,17 @@ void RegisterTestClasses(ComponentRegistry& registry)
 }
 
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     SceneFixture()
     {
         RegisterTestClasses(world().Registry());
         world().SetSceneSource([this](const std::string& name) {
             auto it = scenes.find(name);
-            if (it == scenes.end())
-                throw Error("no scene " + name);
+            if (it == scenes.end()) throw Error("no scene " + name);
             return it->second;
         });
         world().SetAssetResolver([](const std::string& path, const std::string& kind) -> std::any {
-            if (kind != "Texture")
-                return {};
+            if (kind != "Texture") return {};
             return std::make_shared<Texture>(Texture{path});
         });
     }
@@ -159,8 +157,7 @@ TEST_F(SceneFixture, LoadDuringAFrameHappensAtItsEnd)
     auto& holder = *world().Find("Keep")->AddComponent<Holder>();
     bool first = true;
     holder.StartTask([&]() -> Wait {
-        if (std::exchange(first, false))
-            return Wait::ForNextFrame();
+        if (std::exchange(first, false)) return Wait::ForNextFrame();
         world().LoadScene("Second");
         EXPECT_NE(world().Find("Board"), nullptr);
         EXPECT_EQ(world().Find("Table"), nullptr);
@@ -187,7 +184,8 @@ TEST_F(SceneFixture, BadScenesFailBeforeAnythingIsReplaced)
     const std::pair<const char*, const char*> cases[] = {
         {"{\"objects\": [", "invalid JSON at offset"},
         {"{\"things\": []}", "no \"objects\" list"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "no component class named 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "no component class named 'Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"count": "x"}}]}]})",
          "field 'count': expected a number"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"count": 1e12}}]}]})",
@@ -223,7 +221,8 @@ TEST_F(SceneFixture, BadScenesFailBeforeAnythingIsReplaced)
 TEST_F(SceneFixture, UnknownFieldsAreIgnoredWithAWarning)
 {
     LogCapture log;
-    scenes["S"] = R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"later": 1}}]}]})";
+    scenes["S"] =
+        R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"later": 1}}]}]})";
     world().LoadScene("S");
     EXPECT_NE(world().Find("A"), nullptr);
     ASSERT_EQ(log.Count(LogType::Warning), 1);
@@ -232,7 +231,8 @@ TEST_F(SceneFixture, UnknownFieldsAreIgnoredWithAWarning)
 
 TEST_F(SceneFixture, EngineReadsScenesFromTheGameFolder)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("tilehost-scene-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tilehost-scene-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Scenes");
     std::ofstream(dir / "Scenes" / "Main.json") << R"({"objects": [{"name": "Keep"}]})";
     EngineSettings settings;
@@ -267,7 +267,8 @@ TEST_F(SceneFixture, CloneKeepsLocalPlacementAndRemapsInnerReferences)
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(ch->count, 7);
     EXPECT_EQ(ch->countAtAwake, 7);
-    GameObject* copiedTile = copy.GetTransform().Find("Tile") ? &copy.GetTransform().Find("Tile")->GetGameObject() : nullptr;
+    GameObject* copiedTile =
+        copy.GetTransform().Find("Tile") ? &copy.GetTransform().Find("Tile")->GetGameObject() : nullptr;
     ASSERT_NE(copiedTile, nullptr);
     EXPECT_EQ(ch->target.Get(), copiedTile);
     EXPECT_FALSE(copiedTile->ActiveSelf());

@@ -20,7 +20,7 @@ struct Flag {
 };
 
 class TaskFixture : public ::testing::Test {
-protected:
+  protected:
     // Frames of 0.1 s; the journal marks each frame with its number.
     void Frames(int n)
     {
@@ -69,7 +69,8 @@ TEST_F(TaskFixture, EndOfFrameComesAfterUpdatesOfTheSameFrame)
     };
     Frames(1);
     Recorder::journal = nullptr;
-    EXPECT_THAT(journal, ElementsAre("owner:Awake", "owner:OnEnable", "owner:Start", "owner:Update", "task", "task"));
+    EXPECT_THAT(journal,
+                ElementsAre("owner:Awake", "owner:OnEnable", "owner:Start", "owner:Update", "task", "task"));
 }
 
 TEST_F(TaskFixture, TimeScaleStretchesWaits)
@@ -143,12 +144,18 @@ TEST_F(TaskFixture, StepFunctionDrivesAScriptStyleTask)
     auto task = owner.StartTask([&]() -> Wait {
         journal.push_back("step" + std::to_string(step) + "@" + Frame());
         switch (step++) {
-        case 0: return Wait::ForNextFrame();
-        case 1: return Wait::ForSeconds(0.2);
-        case 2: return Wait::UntilDone(std::shared_ptr<Flag>(&flag, [](Flag*) {}));
-        case 3: return Wait::ForTask(child);
-        case 4: return Wait::ForTask(child); // already over: the next step follows at once
-        default: return Wait::Finished();
+        case 0:
+            return Wait::ForNextFrame();
+        case 1:
+            return Wait::ForSeconds(0.2);
+        case 2:
+            return Wait::UntilDone(std::shared_ptr<Flag>(&flag, [](Flag*) {}));
+        case 3:
+            return Wait::ForTask(child);
+        case 4:
+            return Wait::ForTask(child); // already over: the next step follows at once
+        default:
+            return Wait::Finished();
         }
     });
     Frames(4);
@@ -202,10 +209,12 @@ TEST_F(TaskFixture, TaskStoppingItselfEndsAfterItsStep)
 TEST_F(TaskFixture, ErrorInATaskIsLoggedAndEndsOnlyThatTask)
 {
     LogCapture log;
-    auto failing = owner.StartTask([]() -> Task {
-        co_await NextFrame{};
-        throw std::runtime_error("boom");
-    }(), "failing");
+    auto failing = owner.StartTask(
+        []() -> Task {
+            co_await NextFrame{};
+            throw std::runtime_error("boom");
+        }(),
+        "failing");
     auto healthy = owner.StartTask(Child(journal));
     Frames(3);
     EXPECT_TRUE(failing.IsDone());
@@ -242,10 +251,12 @@ TEST_F(TaskFixture, TimersEndWithTheirComponentAndSurviveTickErrorsAndDeactivati
 {
     LogCapture log;
     int ticks = 0;
-    owner.InvokeRepeating([&] {
-        ++ticks;
-        throw std::runtime_error("tick failed");
-    }, 0, 0.1);
+    owner.InvokeRepeating(
+        [&] {
+            ++ticks;
+            throw std::runtime_error("tick failed");
+        },
+        0, 0.1);
     Frames(2);
     object.SetActive(false);
     Frames(1);
