@@ -227,7 +227,15 @@ int LuaEmit(lua_State* L)
         IEventEmitter* emitter = lua::ToObject<IEventEmitter>(L, 1);
         if (emitter == nullptr) lua::ThrowExpected(L, 1, "IEventEmitter");
         std::string name = lua::Convert<std::string>::Get(L, 2);
-        emitter->Emit(name, ReadArguments(L, 3));
+        PLOV::ObjectList args = ReadArguments(L, 3);
+        // A JSON event takes a script table as the JSON object it stands for.
+        if (dynamic_cast<EventAction<JsonObject>*>(emitter->Find(name).get()) && !args.empty() &&
+            lua_istable(L, 3)) {
+            auto json = std::make_shared<rapidjson::Document>();
+            lua::ReadJson(L, 3, *json, json->GetAllocator());
+            args[0] = json;
+        }
+        emitter->Emit(name, args);
         return 0;
     });
 }

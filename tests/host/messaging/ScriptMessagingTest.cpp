@@ -106,9 +106,12 @@ TEST_F(ScriptMessagingTest, OnOnceEmitAndRemoveListener)
         em:Emit("s", "x")
         em:Emit("v")
         em:Emit("o", go)
+        em:OnJson("j", function(t) calls[#calls + 1] = "j:" .. t.route end)
+        em:Emit("j", {route = "onDeal"})
         mixed = pcall(em.OnInt, em, "s", function() end)
     )");
-    EXPECT_THAT(Strings("calls"), ElementsAre("f:7", "g:one", "f:7", "i:3", "s:x", "v", "o:target"));
+    EXPECT_THAT(Strings("calls"),
+                ElementsAre("f:7", "g:one", "f:7", "i:3", "s:x", "v", "o:target", "j:onDeal"));
     EXPECT_FALSE(Global<bool>("mixed"));
     EXPECT_THAT(ErrorOf(R"(
         local em = Host.IEventEmitter()
