@@ -116,7 +116,7 @@ template <class R, class... A> struct Convert<Callable<R(A...)>> {
     {
         std::string params;
         int n = 0;
-        auto add = [&](const std::string& type) {
+        [[maybe_unused]] auto add = [&](const std::string& type) {
             ++n;
             params += (n > 1 ? ", a" : "a") + std::to_string(n) + ": " + type;
         };

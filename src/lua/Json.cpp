@@ -250,7 +250,8 @@ int Decode(lua_State* L)
     return Guard(L, [&] {
         auto text = Convert<std::string_view>::Get(L, 1);
         rapidjson::Document d;
-        d.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        // Full precision: the default fast path may be off by one unit, so numbers would drift.
+        d.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
         if (d.HasParseError())
             throw Error("rapidjson.decode: " + std::string(rapidjson::GetParseError_En(d.GetParseError())) +
                         " at offset " + std::to_string(d.GetErrorOffset()));
