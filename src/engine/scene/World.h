@@ -92,7 +92,6 @@ class World {
     friend class GameObject;
     friend class Behaviour;
     friend class Transform;
-    friend class SceneBuilder;
 
     void Wake(Component& component);
     void Enable(Behaviour& behaviour);
@@ -129,7 +128,6 @@ class World {
     std::vector<Behaviour*> m_updateList;
     std::size_t m_updateHoles = 0;
     bool m_inFrame = false;
-    bool m_iteratingUpdates = false;
 };
 
 } // namespace tilehost::engine
