@@ -1,0 +1,136 @@
+#include "host/net/session/bind_session.h"
+
+#include "host/net/session/NetError.h"
+#include "host/net/session/NetEventName.h"
+#include "host/net/session/QuinceClient.h"
+#include "host/net/websocket/ScriptCallback.h"
+#include "host/net/websocket/bind_websocket.h"
+#include "lua/Json.h"
+#include "lua/Registry.h"
+
+#include <optional>
+#include <string>
+
+namespace tilehost::host {
+namespace {
+
+using JsonFunction = lua::Callable<void(const rapidjson::Document&)>;
+using OptionalJson = std::optional<rapidjson::Document>;
+
+const char s_scriptListenerKind = 0;
+
+// A script function as a response listener: equal for the same function, skipped by the event
+// once its script environment is gone.
+JsonListener ScriptJsonListener(JsonFunction function)
+{
+    if (!function.IsValid())
+        return {};
+    const lua::CallableKey key = function.Key();
+    CallableId id;
+    id.kind = &s_scriptListenerKind;
+    id.function[0] = reinterpret_cast<std::uintptr_t>(key.function);
+    id.function[1] = reinterpret_cast<std::uintptr_t>(key.env);
+    id.target = key.target;
+    auto call = [function](const JsonObject& data) {
+        if (data) {
+            function(*data);
+        } else {
+            function(rapidjson::Document(rapidjson::kObjectType));
+        }
+    };
+    auto alive = [function] { return function.IsValid(); };
+    return JsonListener(JsonListener::CallableType(call, id, function.FunctionName(), {}, alive));
+}
+
+const rapidjson::Value& ObjectOrEmpty(const OptionalJson& msg, const rapidjson::Document& empty)
+{
+    return msg && msg->IsObject() ? *msg : empty;
+}
+
+} // namespace
+
+void BindNet(lua::Registry& r)
+{
+    BindNetWebSocket(r);
+
+    r.Enum<TransportState>("TransportState", {{"readHead", TransportState::readHead},
+                                              {"readBody", TransportState::readBody},
+                                              {"closed", TransportState::closed}});
+    r.Enum<ProtocolState>("ProtocolState", {{"start", ProtocolState::start},
+                                            {"handshaking", ProtocolState::handshaking},
+                                            {"working", ProtocolState::working},
+                                            {"closed", ProtocolState::closed}});
+    r.Enum<QuinceClientProtoMode>("QuinceClientProtoMode",
+                                  {{"Json", QuinceClientProtoMode::Json}, {"Custom", QuinceClientProtoMode::Custom}});
+
+    r.Class<NetError>("NetError")
+        .StaticProperty("SocketClose", [] { return NetError::SocketClose; })
+        .StaticProperty("SocketError", [] { return NetError::SocketError; })
+        .StaticProperty("TimeOut", [] { return NetError::TimeOut; })
+        .StaticProperty("Kick", [] { return NetError::Kick; })
+        .StaticProperty("MsgTypeError", [] { return NetError::MsgTypeError; });
+    r.Class<NetEventName>("NetEventName")
+        .StaticProperty("EConnected", [] { return std::string(NetEventName::EConnected); })
+        .StaticProperty("EDisconnect", [] { return std::string(NetEventName::EDisconnect); });
+
+    r.Class<Transporter>("Transporter")
+        .Base<NetWebSocket>()
+        .Constructor<>()
+        .Method("connect", &Transporter::connect)
+        .Method("stop", &Transporter::stop)
+        .Method("onMessageProcesser",
+                [](Transporter& t, lua::Callable<void(NetBytes)> cb) {
+                    t.onMessageProcesser(ScriptCallback(cb, "Transporter.messageProcesser"));
+                })
+        .Property("transportState", [](const Transporter& t) { return t.transportState; });
+
+    r.Class<Protocol>("Protocol")
+        .Factory([](std::shared_ptr<QuinceClient> pc, std::shared_ptr<Transporter> transporter) {
+            return std::make_shared<Protocol>(pc, std::move(transporter));
+        })
+        .Method("start",
+                [](Protocol& p, OptionalJson user, lua::Callable<void(std::string)> cb) {
+                    p.start(user ? &*user : nullptr,
+                            Protocol::TextCallback(ScriptCallback(cb, "Protocol.start")));
+                })
+        .Method("send", [](Protocol& p, const std::string& route, std::uint32_t id,
+                           const std::string& msg) { p.send(route, id, msg); })
+        .Method("close", &Protocol::close)
+        .Method("ImmediateSendHeartBeat", &Protocol::ImmediateSendHeartBeat)
+        .Method("getQuinceClient", &Protocol::getQuinceClient)
+        .Property("SignalIntensity", &Protocol::SignalIntensity)
+        .Property("state", [](const Protocol& p) { return p.state; });
+
+    auto client = r.Class<QuinceClient>("QuinceClient");
+    if (r.Find(typeid(IEventEmitter)) != nullptr)
+        client.Base<IEventEmitter>();
+    client.Constructor<>()
+        .Method("InitClient", &QuinceClient::InitClient)
+        .Method("SetProtoModel", &QuinceClient::SetProtoModel)
+        .Property("Pause", &QuinceClient::Pause, &QuinceClient::SetPause)
+        .Method("Request",
+                [](QuinceClient& c, const std::string& route, JsonFunction cb) {
+                    c.Request(route, ScriptJsonListener(std::move(cb)));
+                })
+        .Method("Request",
+                [](QuinceClient& c, const std::string& route, OptionalJson msg, JsonFunction cb) {
+                    const rapidjson::Document empty(rapidjson::kObjectType);
+                    c.Request(route, ObjectOrEmpty(msg, empty), ScriptJsonListener(std::move(cb)));
+                })
+        .Method("Notify",
+                [](QuinceClient& c, const std::string& route, OptionalJson msg) {
+                    const rapidjson::Document empty(rapidjson::kObjectType);
+                    c.Notify(route, ObjectOrEmpty(msg, empty));
+                })
+        .Method("SimulationNetPushMessage",
+                [](QuinceClient& c, const std::string& route, OptionalJson data) {
+                    auto object = std::make_shared<rapidjson::Document>(rapidjson::kObjectType);
+                    if (data)
+                        object->CopyFrom(*data, object->GetAllocator());
+                    c.SimulationNetPushMessage(route, object);
+                })
+        .Method("Disconnect", &QuinceClient::Disconnect)
+        .Method("ImmediateSendHeartBeat", &QuinceClient::ImmediateSendHeartBeat);
+}
+
+} // namespace tilehost::host
