@@ -8,6 +8,8 @@
 #include "host/diagnostics/bind_diagnostics.h"
 #include "host/messaging/MainComponent.h"
 #include "host/messaging/bind_messaging.h"
+#include "host/net/NetManagerCoroutine.h"
+#include "host/net/bind_manager.h"
 #include "host/resources/bind_resources.h"
 #include "host/resources/ResManager.h"
 #include "host/resources/zip/bind_zip.h"
@@ -25,12 +27,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterResourceComponents(registry);
     RegisterScriptComponents(registry);
     RegisterMessagingComponents(registry);
+    RegisterNetManagerComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
-            BindScript,      BindMessaging, BindSecurity,    BindZip};
+            BindScript,      BindMessaging, BindSecurity,    BindZip,
+            BindNetManager};
 }
 
 void InstallHost(engine::Engine& engine)
