@@ -1,7 +1,12 @@
 #include "host/setup/HostSetup.h"
 
 #include "engine/animation/Animation.h"
+#include "engine/assets/PackagedResources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/frame/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectTemplate.h"
+#include "engine/ui/Text.h"
 #include "host/core/bind_core.h"
 #include "host/core/bridge/bind_bridge.h"
 #include "host/core/bridge/CSLuaEnvComponent.h"
@@ -10,23 +15,48 @@
 #include "host/messaging/bind_messaging.h"
 #include "host/net/NetManagerCoroutine.h"
 #include "host/net/bind_manager.h"
+#include "host/net/session/NetComponents.h"
+#include "host/net/session/bind_session.h"
 #include "host/resources/bind_resources.h"
 #include "host/resources/ResManager.h"
 #include "host/resources/zip/bind_zip.h"
 #include "host/script/bind_script.h"
 #include "host/script/LuaComponent.h"
+#include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
 #include "lua/BindEngine.h"
 
 namespace tilehost::host {
 
+namespace {
+// The text of the text component of a packaged object template ("Config/hmacKey"): the
+// template is instantiated, read and destroyed at once.
+std::optional<std::string> TemplateText(const std::string& path)
+{
+    engine::Engine* engine = engine::Engine::Current();
+    engine::PackagedResources* resources = engine ? engine->GetResources() : nullptr;
+    if (resources == nullptr) return std::nullopt;
+    auto asset = resources->LoadTextAsset(path);
+    if (!asset) return std::nullopt;
+    const auto original = engine::ObjectTemplate::Parse(asset->Text(), path);
+    engine::World& world = engine->GetWorld();
+    engine::GameObject& copy = world.Instantiate(original);
+    std::optional<std::string> text;
+    if (auto* component = copy.GetComponentInChildren<engine::Text>(true)) text = component->text;
+    world.DestroyImmediate(&copy);
+    return text;
+}
+} // namespace
+
 void RegisterHostComponents(engine::ComponentRegistry& registry)
 {
     engine::RegisterAnimationComponents(registry);
+    engine::RegisterUiComponents(registry);
     RegisterBridgeComponents(registry);
     RegisterResourceComponents(registry);
     RegisterScriptComponents(registry);
     RegisterMessagingComponents(registry);
+    RegisterNetComponents(registry);
     RegisterNetManagerComponents(registry);
 }
 
@@ -34,7 +64,7 @@ std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
             BindScript,      BindMessaging, BindSecurity,    BindZip,
-            BindNetManager};
+            BindNet,         BindNetManager};
 }
 
 void InstallHost(engine::Engine& engine)
@@ -42,6 +72,7 @@ void InstallHost(engine::Engine& engine)
     RegisterHostComponents(engine.GetWorld().Registry());
     CSLuaBridge::SetBindings(HostBindings());
     lua::SetScriptStorage(engine.GetStorage());
+    KeyResource::SetTextLoader(TemplateText);
 }
 
 } // namespace tilehost::host

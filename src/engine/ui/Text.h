@@ -1,0 +1,18 @@
+#pragma once
+// A text element: the string it shows. Rendering, fonts and layout come with the UI system.
+#include "engine/scene/Behaviour.h"
+
+#include <string>
+
+namespace tilehost::engine {
+
+class ComponentRegistry;
+
+class Text : public Behaviour {
+public:
+    std::string text;
+};
+
+void RegisterUiComponents(ComponentRegistry& registry);
+
+} // namespace tilehost::engine
