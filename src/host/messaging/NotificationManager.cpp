@@ -132,6 +132,8 @@ void NotificationManager::Dispatch(const MessageObject& msg)
 
 void NotificationManager::Reset()
 {
+    // Locked too: other threads may post (and so read the map) at any time.
+    std::lock_guard lock(m_lock);
     std::map<std::string, std::shared_ptr<const CallbackList>> kept;
     for (const auto& [name, list] : registedCallbacks)
         if (name.starts_with('_')) kept.emplace(name, list);
@@ -141,6 +143,7 @@ void NotificationManager::Reset()
 
 std::string NotificationManager::PrintMsg() const
 {
+    std::lock_guard lock(m_lock);
     std::string text;
     for (const auto& [name, list] : registedCallbacks) {
         if (!list || list->empty()) continue;

@@ -56,7 +56,6 @@ class NotificationManager {
     void Update();
 
     // Drops every subscription except those whose name begins with "_"; queued messages stay.
-    // Main thread, between pump steps.
     void Reset();
     void Destroy() { Reset(); }
 
@@ -71,7 +70,7 @@ class NotificationManager {
     void Post(const std::string& msgName, std::any payload);
     void Dispatch(const MessageObject& msg);
 
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     // Lists are replaced, never changed in place, so a dispatch can hold the one it calls from.
     std::map<std::string, std::shared_ptr<const CallbackList>> registedCallbacks;
     std::vector<MessageObject> delayedNotifyMsgs;

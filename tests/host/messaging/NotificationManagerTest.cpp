@@ -249,6 +249,31 @@ TEST(NotificationManager, NotifyFromFourThreadsIsAllDeliveredOnTheMainThread)
     EXPECT_TRUE(onMain);
 }
 
+TEST(NotificationManager, ResetAndListingWhileAnotherThreadPostsAreSafe)
+{
+    NotificationManager nm;
+    int kept = 0;
+    nm.Subscribe("_kept", MsgCallback::Make([&](const MessageObject&) { ++kept; }));
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        for (int k = 0; k < 2000; ++k) {
+            nm.Notify("_kept");
+            nm.Notify("dropped");
+        }
+        done = true;
+    });
+    while (!done) {
+        nm.Subscribe("dropped", MsgCallback::Make([](const MessageObject&) {}));
+        nm.Reset();
+        EXPECT_EQ(nm.PrintMsg(), "_kept:1\n\tlambda--\n");
+        nm.Update();
+    }
+    poster.join();
+    for (int k = 0; k < 3; ++k)
+        nm.Update();
+    EXPECT_EQ(kept, 2000);
+}
+
 TEST(MainComponent, InitialisesAndPumpsTheQueueOncePerFrame)
 {
     tilehost::engine::Engine engine;
