@@ -46,7 +46,7 @@ std::string CallableBase::TargetName() const
 
 std::pair<lua_State*, int> CallableBase::Begin(int nargs) const
 {
-    lua_State* L = m_function.Core() ? m_function.Core()->State() : nullptr;
+    lua_State* L = m_function.Core() ? m_function.Core()->CallState() : nullptr;
     if (L == nullptr) {
         if (m_function.Core())
             throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");

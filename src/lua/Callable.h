@@ -154,6 +154,7 @@ template <class R, class... A> struct HostFunction {
     static int Call(lua_State* L)
     {
         auto* f = static_cast<std::function<R(A...)>*>(lua_touserdata(L, lua_upvalueindex(1)));
+        EnvCore::Running running(L);
         return Guard(L, [&] { return Invoke(L, *f, std::index_sequence_for<A...>{}); });
     }
     template <size_t... I>

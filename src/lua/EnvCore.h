@@ -22,6 +22,9 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
 
     // Null once the environment is disposed (or while it is being closed).
     lua_State* State() const { return m_state.load(std::memory_order_relaxed); }
+    // The thread host→script calls run on: the one that called into the host (a coroutine, say),
+    // else the main thread. Null once disposed.
+    lua_State* CallState() const { return m_running && Alive() ? m_running : State(); }
     bool Alive() const { return State() != nullptr; }
 
     // Releases one registry reference: at once on the environment's thread, otherwise at the
@@ -43,7 +46,25 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     // Registry reference of the weak table of host objects' Lua values (0 until first use).
     int identityTable = 0;
 
+    // Marks the thread of a script→host call for the duration of the call.
+    class Running {
+      public:
+        explicit Running(lua_State* L) : m_core(CoreOfState(L)), m_previous(m_core.m_running)
+        {
+            m_core.m_running = L;
+        }
+        ~Running() { m_core.m_running = m_previous; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+      private:
+        EnvCore& m_core;
+        lua_State* m_previous;
+    };
+
   private:
+    static EnvCore& CoreOfState(lua_State* L);
+    lua_State* m_running = nullptr;
     // Atomic because holders on other threads test it before queueing a release.
     std::atomic<lua_State*> m_state;
     std::thread::id m_thread;
@@ -57,6 +78,11 @@ inline EnvCore& CoreOf(lua_State* L)
     EnvCore* core = nullptr;
     std::memcpy(&core, lua_getextraspace(L), sizeof core);
     return *core;
+}
+
+inline EnvCore& EnvCore::CoreOfState(lua_State* L)
+{
+    return CoreOf(L);
 }
 
 } // namespace tilehost::lua

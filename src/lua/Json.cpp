@@ -251,7 +251,8 @@ int Decode(lua_State* L)
         auto text = Convert<std::string_view>::Get(L, 1);
         rapidjson::Document d;
         // Full precision: the default fast path may be off by one unit, so numbers would drift.
-        d.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+        d.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data(),
+                                                                                     text.size());
         if (d.HasParseError())
             throw Error("rapidjson.decode: " + std::string(rapidjson::GetParseError_En(d.GetParseError())) +
                         " at offset " + std::to_string(d.GetErrorOffset()));

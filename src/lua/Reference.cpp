@@ -22,7 +22,7 @@ ScriptRef::ScriptRef(lua_State* L, int index)
 lua_State* ScriptRef::Push(const char* what) const
 {
     if (!m_slot) throw StaleError(std::string(what) + " was released");
-    lua_State* L = m_slot->core->State();
+    lua_State* L = m_slot->core->CallState();
     if (L == nullptr) throw StaleError(std::string(what) + " belongs to a disposed script environment");
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
     return L;

@@ -144,6 +144,22 @@ TEST_F(BindingTest, ErrorsCrossBothWaysThroughNestedCalls)
     EXPECT_EQ(Tracked::live, 0);
 }
 
+TEST_F(BindingTest, CallbacksRunOnTheCoroutineThatCalledTheHost)
+{
+    Run(R"(
+        local l = Host.Demo.Listeners()
+        l:Add(function(v) inside = coroutine.running() if v < 0 then error("negative") end end)
+        co = coroutine.create(function(v) l:Fire(v) coroutine.yield() l:Fire(-1) end)
+        coroutine.resume(co, 1)
+        same = inside == co
+        ok, message = coroutine.resume(co)
+    )");
+    EXPECT_TRUE(Global<bool>("same"));
+    EXPECT_FALSE(Global<bool>("ok"));
+    EXPECT_THAT(Global<std::string>("message"), HasSubstr("negative"));
+    EXPECT_THAT(Global<std::string>("message"), HasSubstr("in method 'Fire'")); // the coroutine's frames
+}
+
 TEST_F(BindingTest, CallablesFromTheSameFunctionAreEqual)
 {
     Run(R"(
