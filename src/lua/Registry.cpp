@@ -1,5 +1,6 @@
 #include "lua/Registry.h"
 
+#include "lua/ClassMetamethods.h"
 #include "lua/EnvCore.h"
 
 namespace tilehost::lua {
@@ -16,96 +17,6 @@ std::string Tail(std::string_view dotted)
 int NewRef(lua_State* L)
 {
     return luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-// obj.key: a method, else a property getter; nil for anything else.
-int InstanceIndex(lua_State* L)
-{
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
-        return 1;
-    }
-    return 0;
-}
-
-// obj.key = value: property setters only. Upvalues: setters, getters, class name.
-int InstanceNewIndex(lua_State* L)
-{
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-        lua_pushvalue(L, 1);
-        lua_pushvalue(L, 3);
-        lua_call(L, 2, 0);
-        return 0;
-    }
-    const char* cls = lua_tostring(L, lua_upvalueindex(3));
-    const char* key = luaL_tolstring(L, 2, nullptr);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return luaL_error(L, "%s.%s is read-only", cls, key);
-    return luaL_error(L, "%s has no property '%s'", cls, key);
-}
-
-// Class.key: a static property getter, else the base class's member. Upvalues: getters, base.
-int StaticIndex(lua_State* L)
-{
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-        lua_call(L, 0, 1);
-        return 1;
-    }
-    if (lua_istable(L, lua_upvalueindex(2))) {
-        lua_pushvalue(L, 2);
-        lua_gettable(L, lua_upvalueindex(2));
-        return 1;
-    }
-    return 0;
-}
-
-// Class.key = value: static setters; read-only statics refuse; anything else is stored as is.
-// Upvalues: setters, getters, class name.
-int StaticNewIndex(lua_State* L)
-{
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-        lua_pushvalue(L, 3);
-        lua_call(L, 1, 0);
-        return 0;
-    }
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL)
-        return luaL_error(L, "%s.%s is read-only", lua_tostring(L, lua_upvalueindex(3)),
-                          luaL_tolstring(L, 2, nullptr));
-    lua_settop(L, 3);
-    lua_rawset(L, 1);
-    return 0;
-}
-
-// Class(...): the constructors, without the class table. Upvalues: set or nil, class name.
-int StaticCall(lua_State* L)
-{
-    if (lua_isnil(L, lua_upvalueindex(1)))
-        return luaL_error(L, "%s has no constructor", lua_tostring(L, lua_upvalueindex(2)));
-    lua_remove(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-int InstanceToString(lua_State* L)
-{
-    Box* box = ToBox(L, 1);
-    if (box == nullptr) return luaL_error(L, "not a host object");
-    void* p = box->holder ? box->holder->Get() : nullptr;
-    if (p == nullptr)
-        lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
-    else
-        lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), lua_topointer(L, 1));
-    return 1;
 }
 
 std::string SetKey(MemberDoc::Kind kind, std::string_view name)
@@ -223,9 +134,9 @@ void Registry::NewClassTables(Entry& e)
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.setters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
     lua_pushstring(L, e.info.name.c_str());
-    lua_pushcclosure(L, InstanceNewIndex, 3);
+    lua_pushcclosure(L, detail::InstanceNewIndex, 3);
     lua_setfield(L, -2, "__newindex");
-    lua_pushcfunction(L, InstanceToString);
+    lua_pushcfunction(L, detail::InstanceToString);
     lua_setfield(L, -2, "__tostring");
     e.info.metatable = NewRef(L);
     SetIndex(e, true);
@@ -260,12 +171,12 @@ void Registry::SetBase(Entry& e, std::type_index base, void* (*toBase)(void*))
         lua_rawgeti(L, LUA_REGISTRYINDEX, baseInfo->classTable);
     else
         lua_pushnil(L);
-    lua_pushcclosure(L, StaticIndex, 2);
+    lua_pushcclosure(L, detail::StaticIndex, 2);
     lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.staticSetters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.staticGetters);
     lua_pushstring(L, e.info.name.c_str());
-    lua_pushcclosure(L, StaticNewIndex, 3);
+    lua_pushcclosure(L, detail::StaticNewIndex, 3);
     lua_setfield(L, -2, "__newindex");
     auto ctor = e.sets.find(SetKey(MemberDoc::Kind::Constructor, "new"));
     if (ctor != e.sets.end()) {
@@ -275,7 +186,7 @@ void Registry::SetBase(Entry& e, std::type_index base, void* (*toBase)(void*))
         lua_pushnil(L);
     }
     lua_pushstring(L, e.info.name.c_str());
-    lua_pushcclosure(L, StaticCall, 2);
+    lua_pushcclosure(L, detail::StaticCall, 2);
     lua_setfield(L, -2, "__call");
     lua_setmetatable(L, -2);
     lua_pop(L, 1);
@@ -361,7 +272,7 @@ void Registry::SetIndex(Entry& e, bool withProperties)
     lua_rawgeti(L, LUA_REGISTRYINDEX, e.methods);
     if (withProperties) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, e.getters);
-        lua_pushcclosure(L, InstanceIndex, 2);
+        lua_pushcclosure(L, detail::InstanceIndex, 2);
     }
     lua_setfield(L, -2, "__index"); // without properties the methods table itself: a faster lookup
     lua_pop(L, 1);
