@@ -4,6 +4,7 @@
 #include "host/resources/Xxtea.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,17 +27,26 @@ XxteaKey KeyWords(const std::string& key)
     return words;
 }
 
+// Words are little-endian in the file; on a little-endian machine that is a plain copy.
 std::vector<std::uint32_t> ToWords(const std::uint8_t* data, std::size_t size, std::size_t wordCount)
 {
     std::vector<std::uint32_t> words(wordCount, 0);
-    for (std::size_t i = 0; i < size; ++i) words[i / 4] |= std::uint32_t(data[i]) << (8 * (i % 4));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size > 0) std::memcpy(words.data(), data, size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) words[i / 4] |= std::uint32_t(data[i]) << (8 * (i % 4));
+    }
     return words;
 }
 
 Bytes ToBytes(const std::vector<std::uint32_t>& words, std::size_t size)
 {
     Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size > 0) std::memcpy(bytes.data(), words.data(), size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    }
     return bytes;
 }
 
