@@ -37,7 +37,8 @@ HeartBeatService::~HeartBeatService()
 double HeartBeatService::Now() const
 {
     const MonoHeartBeatService* comp = monoHeartBeatService.Get();
-    return comp ? comp->GetWorld().GetTime().RealTimeSinceStartup() * 1000.0 : sendTime;
+    // Whole microseconds, so that differences of frame times are exact to the millisecond.
+    return comp ? std::round(comp->GetWorld().GetTime().RealTimeSinceStartup() * 1e6) / 1e3 : sendTime;
 }
 
 void HeartBeatService::start()
@@ -67,7 +68,7 @@ void HeartBeatService::resetTimeout(HeartBeatRecvType recvType)
 
 void HeartBeatService::ComputePingPong()
 {
-    m_pingPong.push_back(Now() - sendTime);
+    m_pingPong.push_back(std::round((Now() - sendTime) * 1e3) / 1e3);
     if (m_pingPong.size() > 5)
         m_pingPong.pop_front();
     const double sum = std::accumulate(m_pingPong.begin(), m_pingPong.end(), 0.0);
