@@ -52,6 +52,9 @@ std::pair<lua_State*, int> CallableBase::Begin(int nargs) const
             throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
         throw StaleError("empty script callable called");
     }
+    // Lua is single-threaded: a call from another thread would corrupt the state.
+    if (!m_function.Core()->OnOwnThread())
+        throw Error("script callable '" + m_name + "' called off the script environment's thread");
     if (!lua_checkstack(L, nargs + 4)) throw Error("script callable '" + m_name + "': Lua stack exhausted");
     PushTraceback(L);
     int handler = lua_gettop(L);

@@ -19,7 +19,7 @@ void EnvCore::Release(int ref)
 {
     lua_State* L = State();
     if (ref == LUA_NOREF || ref == LUA_REFNIL || L == nullptr) return;
-    if (std::this_thread::get_id() == m_thread) {
+    if (OnOwnThread()) {
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
         return;
     }

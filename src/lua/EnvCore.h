@@ -31,6 +31,8 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     // next Tick. Does nothing after dispose.
     void Release(int ref);
 
+    bool OnOwnThread() const { return std::this_thread::get_id() == m_thread; }
+
     // Drops the references queued by other threads; main thread only.
     void ReleasePending();
 

@@ -80,6 +80,22 @@ TEST_F(LuaFixture, ReferencesReleasedOnOtherThreadsWaitForTick)
     EXPECT_TRUE(Eval<bool>("weak[1] == nil"));
 }
 
+TEST_F(LuaFixture, CallablesRefuseCallsFromOtherThreads)
+{
+    Run("function f() called = true end");
+    auto f = env.Global<Callable<void()>>("f");
+    std::string error;
+    std::thread([&] {
+        try {
+            f();
+        } catch (const Error& e) {
+            error = e.what();
+        }
+    }).join();
+    EXPECT_THAT(error, HasSubstr("called off the script environment's thread"));
+    EXPECT_TRUE(Eval<bool>("called == nil"));
+}
+
 TEST_F(LuaFixture, DisposeIsRefusedInsideAScriptCall)
 {
     env.SetGlobal("dispose", std::function<void()>([this] { env.Dispose(); }));
