@@ -85,6 +85,22 @@ TEST_F(BindingTest, ArgumentErrorsNameClassMemberAndArgument)
     }
 }
 
+TEST_F(LuaFixture, RegistrationMistakesAreReported)
+{
+    struct Unbound {};
+    EXPECT_THAT(
+        [&] { env.Bind([](Registry& r) { r.Class<test::FancyWidget>("Demo.Fancy").Base<test::Widget>(); }); },
+        ::testing::ThrowsMessage<Error>(HasSubstr("is not registered: register")));
+    env.Bind([](Registry& r) {
+        r.Class<test::Widget>("Demo.Widget").Constructor<std::string>();
+        r.Function("Demo.MakeUnbound", [] { return Unbound{}; });
+    });
+    EXPECT_THAT([&] { env.Bind([](Registry& r) { r.Class<test::Widget>("Other.Widget"); }); },
+                ::testing::ThrowsMessage<Error>(HasSubstr("Demo.Widget registered again as Other.Widget")));
+    EXPECT_THAT(ErrorOf("Host.Demo.MakeUnbound()"), HasSubstr("is not registered with this environment"));
+    EXPECT_THAT(ErrorOf("Host.Demo.Nothing()"), HasSubstr("attempt to call a nil value (field 'Nothing')"));
+}
+
 TEST_F(BindingTest, SubclassSeesBaseMembersAndPassesAsBase)
 {
     Run(R"(
