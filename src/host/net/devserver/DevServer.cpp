@@ -232,13 +232,14 @@ void DevServer::Handle(Event& event)
         return;
     try {
         for (const Bytes& frame : it->second.reader.Feed(event.data)) {
-            HandleFrame(event.client, it->second, frame);
-            if (m_sessions.find(event.client) == m_sessions.end())
+            if (it->second.closing)
                 return;
+            HandleFrame(event.client, it->second, frame);
         }
     } catch (const std::exception& e) {
         // The stream cannot be trusted after a bad frame.
         Log("client " + std::to_string(event.client) + ": " + e.what() + "; closing");
+        it->second.closing = true;
         m_server->Close(event.client, 1002, "protocol error");
     }
 }
@@ -310,9 +311,11 @@ void DevServer::HandleData(SessionId id, ByteView body)
         } catch (const std::exception& e) {
             // A handler's failure answers that one request; the server carries on.
             Log("route " + msg.route + ": " + e.what());
+            std::string error = e.what();
+            error = error.substr(0, error.find("\nstack traceback:"));
             reply.SetObject();
             reply.AddMember("code", 500, reply.GetAllocator());
-            reply.AddMember("error", rapidjson::Value(e.what(), reply.GetAllocator()), reply.GetAllocator());
+            reply.AddMember("error", rapidjson::Value(error.c_str(), reply.GetAllocator()), reply.GetAllocator());
         }
     }
     if (!request)
@@ -321,8 +324,6 @@ void DevServer::HandleData(SessionId id, ByteView body)
         Log("route " + msg.route + ": the handler returned no table; answering {}");
         reply.SetObject();
     }
-    if (m_sessions.find(id) == m_sessions.end())
-        return;
     const Bytes bytes = m_codec->EncodeResponse(msg.id, msg.route, reply);
     SendFrame(id, static_cast<std::int32_t>(PackageType::PKG_DATA), bytes,
               "response " + std::to_string(msg.id) + " " + msg.route + " " + JsonText::Write(reply));
@@ -330,6 +331,9 @@ void DevServer::HandleData(SessionId id, ByteView body)
 
 void DevServer::SendFrame(SessionId id, std::int32_t type, ByteView body, const std::string& detail)
 {
+    auto it = m_sessions.find(id);
+    if (it == m_sessions.end() || it->second.closing)
+        return;
     LogFrame(id, "->", type, detail);
     m_server->SendBinary(id, PackageProtocol::encode(static_cast<PackageType>(type), body));
 }
@@ -413,11 +417,13 @@ void DevServer::Kick(SessionId session)
     if (m_sessions.find(session) == m_sessions.end())
         return;
     SendFrame(session, static_cast<std::int32_t>(PackageType::PKG_KICK), {}, {});
-    m_server->Close(session);
+    Close(session);
 }
 
 void DevServer::Close(SessionId session)
 {
+    if (auto it = m_sessions.find(session); it != m_sessions.end())
+        it->second.closing = true;
     m_server->Close(session);
 }
 

@@ -87,6 +87,7 @@ class DevServer {
         enum class State { Handshake, AwaitAck, Working } state = State::Handshake;
         FrameReader reader;
         rapidjson::Document user{rapidjson::kObjectType}; // from the handshake request
+        bool closing = false; // kicked or closed: nothing more is sent
     };
     struct Timer {
         double due = 0;
