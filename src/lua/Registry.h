@@ -28,6 +28,8 @@
 // count and Lua types fit. A single overload converts its arguments directly and a wrong one
 // raises "bad argument #1 to 'KSV.Log:Write' (string expected, got number)".
 // Callback parameters (std::function<Sig>, lua::Callable<Sig>) take Lua functions (Callable.h).
+// Members with variable argument lists read the stack themselves: RawMethod, RawStatic,
+// RawFunction (wrap the body in lua::Guard so that C++ exceptions become Lua errors).
 // Objects: constructors and shared_ptr results are shared with the Lua collector; T* and T&
 // results are borrowed (the object must outlive its Lua value, as singletons do); engine objects
 // are held by handle and raise a clear error once destroyed.
