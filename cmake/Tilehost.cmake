@@ -59,7 +59,7 @@ function(tilehost_test)
     TILEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TILEHOST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TILEHOST_PYTHON="/usr/bin/python3")
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:"
     PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
 endfunction()
 
