@@ -1,4 +1,4 @@
--- The demo's lobby: for now it reports its life cycle and counts frames.
+-- The demo's lobby: it reports its life cycle, counts frames and starts the game-server client.
 local Log = Host.KSV.Log
 
 local Lobby = class("game.Lobby")
@@ -14,6 +14,7 @@ end
 
 function Lobby:Start()
     Log.Info("lobby started", "Lobby")
+    require("game.NetClient").Start("demo player")
 end
 
 function Lobby:Update()
