@@ -75,7 +75,6 @@ template <class Handler> class HandlerSlot {
 class IoThread {
   public:
     asio::io_context& Context() { return m_context; }
-    bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     void Start()
     {

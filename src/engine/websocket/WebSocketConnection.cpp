@@ -12,6 +12,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <map>
 
 namespace tilehost::engine {
 
@@ -40,7 +41,7 @@ struct WebSocketConnection::Impl {
     std::string url;
     WebSocketUrl parsed;
     WebSocketSettings settings;
-    std::unique_ptr<ssl::context> tls; // outlives the I/O objects below
+    std::shared_ptr<ssl::context> tls; // outlives the I/O objects below
     IoThread io;
     HandlerSlot<IWebSocketHandler> handler;
     std::shared_ptr<ClientSessionBase> session; // set once by the constructor
@@ -270,6 +271,27 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
     bool m_upgraded = false;
 };
 
+// Loading the system store takes tens of milliseconds, so each set of trusted certificates is
+// loaded once per process and shared: a context is safe to share once it is set up.
+std::shared_ptr<ssl::context> ClientTlsContext(const std::string& caFile)
+{
+    static std::mutex mutex;
+    // Never destroyed: connections may still hold contexts while statics are torn down.
+    static auto* const contexts = new std::map<std::string, std::shared_ptr<ssl::context>>();
+    std::lock_guard lock(mutex);
+    if (const auto found = contexts->find(caFile); found != contexts->end()) return found->second;
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
+    beast::error_code ec;
+    context->set_default_verify_paths(ec);
+    if (!caFile.empty()) {
+        context->load_verify_file(caFile, ec);
+        if (ec) throw Error("Cannot load the CA file \"" + caFile + "\": " + ec.message());
+    }
+    context->set_verify_mode(ssl::verify_peer);
+    contexts->emplace(caFile, context);
+    return context;
+}
+
 } // namespace
 
 WebSocketConnection::WebSocketConnection(std::string url, WebSocketSettings settings)
@@ -280,14 +302,7 @@ WebSocketConnection::WebSocketConnection(std::string url, WebSocketSettings sett
         impl.session = std::make_shared<ClientSession<PlainStream>>(impl);
         return;
     }
-    impl.tls = std::make_unique<ssl::context>(ssl::context::tls_client);
-    beast::error_code ec;
-    impl.tls->set_default_verify_paths(ec);
-    if (!impl.settings.caFile.empty()) {
-        impl.tls->load_verify_file(impl.settings.caFile, ec);
-        if (ec) throw Error("Cannot load the CA file \"" + impl.settings.caFile + "\": " + ec.message());
-    }
-    impl.tls->set_verify_mode(ssl::verify_peer);
+    impl.tls = ClientTlsContext(impl.settings.caFile);
     impl.session = std::make_shared<ClientSession<TlsStream>>(impl, *impl.tls);
 }
 

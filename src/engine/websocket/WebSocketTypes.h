@@ -10,11 +10,8 @@
 
 namespace tilehost::engine {
 
-// Close codes that callers commonly pass or meet.
 namespace WebSocketCloseCode {
 inline constexpr std::uint16_t Normal = 1000;
-inline constexpr std::uint16_t GoingAway = 1001;
-inline constexpr std::uint16_t Abnormal = 1006; // never on the wire: the connection just dropped
 } // namespace WebSocketCloseCode
 
 // Status line of the HTTP response to the upgrade request.
@@ -53,7 +50,7 @@ struct WebSocketSettings {
     // A ping frame is sent this often while the connection is open; zero sends none.
     std::chrono::milliseconds pingInterval{1000};
     // Extra trusted certificates (PEM) for wss, on top of the system store; for tests and
-    // private servers.
+    // private servers. Read once per process: the first wss connection with a given file loads it.
     std::string caFile;
     // Larger incoming messages end the connection with an error.
     std::size_t maxMessageSize = 16 * 1024 * 1024;

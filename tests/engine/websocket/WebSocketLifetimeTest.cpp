@@ -95,7 +95,7 @@ TEST_P(WebSocketLifetimeTest, ManyCyclesLeaveNoDescriptorBehind)
     ASSERT_TRUE(ServerSawEnds(1));
     const int before = test::OpenDescriptors();
 
-    const int Cycles = GetParam() ? 200 : 1000; // a TLS handshake costs far more
+    constexpr int Cycles = 1000;
     for (int i = 0; i < Cycles; ++i) {
         auto events = std::make_shared<ClientRecorder>();
         WebSocketConnection connection(Url(), clientSettings);
