@@ -68,6 +68,24 @@ TEST(WebSocketServer, ServesManyClientsEachOnItsOwn)
     EXPECT_EQ(events[1]->Events().size(), 3u);
 }
 
+TEST(WebSocketServer, StoppingDropsItsClientsAndRaisesNothingAfterwards)
+{
+    auto serverEvents = std::make_shared<ServerRecorder>();
+    auto server = std::make_unique<WebSocketServer>(serverEvents);
+    serverEvents->echoThrough = server.get();
+    auto events = std::make_shared<ClientRecorder>();
+    WebSocketConnection connection("ws://127.0.0.1:" + std::to_string(server->Port()) + "/");
+    connection.SetHandler(events);
+    connection.Open();
+    for (int i = 0; i < 20; ++i)
+        connection.SendText("echo " + std::to_string(i));
+    ASSERT_TRUE(events->WaitForCount(3));
+    serverEvents->echoThrough = nullptr;
+    server.reset();
+    EXPECT_EQ(serverEvents.use_count(), 1); // nothing of the server can call it any more
+    EXPECT_EQ(events->WaitForEnd().kind, Kind::Error);
+}
+
 TEST(WebSocketServer, RefusesWhatItCannotServe)
 {
     auto handler = std::make_shared<ServerRecorder>();
