@@ -100,7 +100,11 @@ template <class T> void PushObject(lua_State* L, T* p)
         return;
     }
     const void* id = detail::Identity(p);
-    if (PushCachedObject(L, id)) return;
+    // A cached value of another class means the address now holds another object.
+    if (PushCachedObject(L, id)) {
+        if (IsObject<std::remove_const_t<T>>(L, -1)) return;
+        lua_pop(L, 1);
+    }
     auto [cls, raw] = detail::DynamicClass(L, p);
     NewObjectBox(L, *cls, id, nullptr, raw);
 }
@@ -113,7 +117,12 @@ template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
         return;
     }
     const void* id = detail::Identity(p.get());
-    if (PushCachedObject(L, id)) return;
+    // Reused only when it shares ownership of this object (not a borrowed or stale value).
+    if (PushCachedObject(L, id)) {
+        Box* box = ToBox(L, -1);
+        if (box && box->holder && box->holder->Owner() && IsObject<std::remove_const_t<T>>(L, -1)) return;
+        lua_pop(L, 1);
+    }
     auto [cls, raw] = detail::DynamicClass(L, p.get());
     NewObjectBox(L, *cls, id, std::const_pointer_cast<std::remove_const_t<T>>(p), raw);
 }

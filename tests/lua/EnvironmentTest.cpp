@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
 #include <thread>
 
 namespace tilehost::lua {
@@ -123,6 +126,20 @@ TEST_F(LuaFixture, SharedObjectsFollowTheCollectorAndKeepOneIdentity)
     EXPECT_EQ(kept.use_count(), 2); // ours and the one Lua value
     Run("kept, again = nil, nil collectgarbage()");
     EXPECT_EQ(kept.use_count(), 1);
+}
+
+TEST_F(LuaFixture, ABorrowedAddressReusedByAnotherClassGetsItsOwnValue)
+{
+    Bind(test::BindWidgets);
+    alignas(std::max_align_t) unsigned char storage[std::max(sizeof(test::Listeners), sizeof(test::Widget))];
+    auto* listeners = new (storage) test::Listeners();
+    env.SetGlobal("old", listeners); // borrowed: Lua keeps the value, the host frees the object
+    listeners->~Listeners();
+    auto* widget = new (storage) test::Widget("reused");
+    env.SetGlobal("new", widget);
+    EXPECT_TRUE(Eval<bool>("new ~= old and new.name == 'reused'"));
+    Run("old, new = nil, nil collectgarbage()");
+    widget->~Widget();
 }
 
 TEST(EnvironmentLifetime, ThousandEnvironmentsCreatedAndDisposed)
