@@ -136,6 +136,7 @@ void QuinceClient::SimulationNetPushMessage(const std::string& route, const Json
 
 void QuinceClient::Disconnect(std::int32_t err)
 {
+    const std::shared_ptr<Transporter> transporter = m_transporter;
     // The session is reset even when a listener fails; the failure is raised afterwards.
     std::exception_ptr failure;
     try {
@@ -143,9 +144,12 @@ void QuinceClient::Disconnect(std::int32_t err)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (err != NetError::SocketClose && m_transporter)
-        m_transporter->OnClose([](const std::string&) {});
-    Reset();
+    // A listener that connected again has replaced the session: the new one must not be reset.
+    if (m_transporter == transporter) {
+        if (err != NetError::SocketClose && m_transporter)
+            m_transporter->OnClose([](const std::string&) {});
+        Reset();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

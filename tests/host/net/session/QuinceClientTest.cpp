@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -30,6 +31,14 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
 
 rapidjson::Document Json(const std::string& text)
 {
@@ -300,6 +309,41 @@ TEST_F(SessionTest, ReconnectingReplacesTheSessionAndTheOldOneReportsNothing)
     EXPECT_THAT(before, ::testing::AnyOf("heartbeat\n", "closed 1000\nheartbeat\n", "heartbeat\nclosed 1000\n"));
     loop.StepUntil([] { return false; }, 20);
     EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}"));
+}
+
+TEST_F(SessionTest, ADisconnectListenerThatConnectsAgainKeepsItsNewSession)
+{
+    Connect();
+    client->On("disconnect", host::IntListener(host::IntListener::CallableType::Make([this](const std::int32_t&) {
+        Listen();
+        client->InitClient(peer.Address(), -1);
+    })));
+    client->Request("test.kick", Record("never"));
+    ASSERT_TRUE(WaitSaw("disconnect:4"));
+    ASSERT_TRUE(loop.StepUntil([&] { return seen.back().rfind("connected:", 0) == 0; }));
+    ASSERT_NE(client->GetProtocol(), nullptr);
+    client->Request("echo", Record("echo"));
+    ASSERT_TRUE(WaitSaw("echo:"));
+    EXPECT_EQ(client->GetProtocol()->state, ProtocolState::working);
+}
+
+TEST_F(SessionTest, AThousandConnectHandshakeDisconnectCyclesLeaveNoDescriptorsBehind)
+{
+    const auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            seen.clear();
+            Connect();
+            ASSERT_EQ(client->GetProtocol()->state, ProtocolState::working);
+            client->Disconnect(NetError::SocketError);
+        }
+    };
+    cycles(20);
+    // Closing handshakes end on the I/O threads; the channel lets go of them in its drain.
+    const auto settled = [&](int limit) { return loop.StepUntil([&] { return OpenDescriptors() <= limit; }, 2000); };
+    loop.StepUntil([] { return false; }, 200);
+    const int baseline = OpenDescriptors();
+    cycles(1000);
+    EXPECT_TRUE(settled(baseline + 2)) << OpenDescriptors() << " descriptors open, " << baseline << " before";
 }
 
 } // namespace
