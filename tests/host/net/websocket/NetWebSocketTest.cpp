@@ -109,6 +109,18 @@ TEST_F(ChannelTest, ThreeMessagesBetweenTwoFramesArriveInTheNextFrameInOrder)
     EXPECT_THAT(got.events, ElementsAre("open:", "data:m0", "data:m1", "data:m2"));
 }
 
+TEST_F(ChannelTest, ABurstDrainedWhileItArrivesKeepsItsOrder)
+{
+    NetWebSocket ws;
+    Received got;
+    OpenEcho(ws, got);
+    ws.Send(std::string("burst 500"));
+    ASSERT_TRUE(loop.StepUntil([&] { return got.events.size() >= 501; }));
+    ASSERT_EQ(got.events.size(), 501u);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(got.events[i + 1], "data:m" + std::to_string(i));
+}
+
 TEST_F(ChannelTest, PauseHoldsEventsInOrderAndACallbackCanPauseMidDrain)
 {
     NetWebSocket ws;
