@@ -20,8 +20,7 @@ void HandShakeService::ack()
 
 void HandShakeService::invokeCallback(const JsonObject& data)
 {
-    if (callback)
-        callback(data);
+    if (callback) callback(data);
 }
 
 std::string HandShakeService::buildMsg(const rapidjson::Value* user)

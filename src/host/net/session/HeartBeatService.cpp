@@ -15,8 +15,9 @@
 namespace tilehost::host {
 
 HeartBeatService::HeartBeatService(std::int32_t intervalSeconds, Protocol& owner)
-    : interval(intervalSeconds > std::numeric_limits<std::int32_t>::max() / 1000 ? std::numeric_limits<std::int32_t>::max()
-                                                                                 : intervalSeconds * 1000),
+    : interval(intervalSeconds > std::numeric_limits<std::int32_t>::max() / 1000
+                   ? std::numeric_limits<std::int32_t>::max()
+                   : intervalSeconds * 1000),
       lastTime(-std::numeric_limits<double>::infinity()), protocol(owner)
 {
     auto* comp = dynamic_cast<MonoHeartBeatService*>(
@@ -46,8 +47,7 @@ void HeartBeatService::start()
     sendTime = Now();
     lastTime = sendTime;
     MonoHeartBeatService* comp = monoHeartBeatService.Get();
-    if (interval < 1000 || comp == nullptr)
-        return;
+    if (interval < 1000 || comp == nullptr) return;
     const double period = interval / 1000.0;
     m_ticks.push_back(comp->InvokeRepeating([comp] { comp->sendHeartBeat(); }, period, period));
 }
@@ -55,22 +55,19 @@ void HeartBeatService::start()
 void HeartBeatService::stop()
 {
     m_ticks.clear();
-    if (MonoHeartBeatService* comp = monoHeartBeatService.Get())
-        comp->CancelInvoke();
+    if (MonoHeartBeatService* comp = monoHeartBeatService.Get()) comp->CancelInvoke();
 }
 
 void HeartBeatService::resetTimeout(HeartBeatRecvType recvType)
 {
-    if (recvType == HeartBeatRecvType::HeartBeat)
-        ComputePingPong();
+    if (recvType == HeartBeatRecvType::HeartBeat) ComputePingPong();
     lastTime = Now();
 }
 
 void HeartBeatService::ComputePingPong()
 {
     m_pingPong.push_back(std::round((Now() - sendTime) * 1e3) / 1e3);
-    if (m_pingPong.size() > 5)
-        m_pingPong.pop_front();
+    if (m_pingPong.size() > 5) m_pingPong.pop_front();
     const double sum = std::accumulate(m_pingPong.begin(), m_pingPong.end(), 0.0);
     SignalIntensity = static_cast<std::int32_t>(std::trunc(sum / static_cast<double>(m_pingPong.size())));
 }
@@ -80,8 +77,7 @@ void HeartBeatService::OnSendHeartBeat()
     const double elapsed = std::trunc(Now() - lastTime);
     if (elapsed > 2.0 * interval) {
         stop();
-        if (auto client = protocol.getQuinceClient())
-            client->Disconnect(NetError::TimeOut);
+        if (auto client = protocol.getQuinceClient()) client->Disconnect(NetError::TimeOut);
         return;
     }
     sendTime = Now();

@@ -17,8 +17,7 @@ class Lifeline {
     template <class F> auto Guard(F function) const
     {
         return [alive = std::weak_ptr<const char>(m_token), function = std::move(function)](auto&&... args) {
-            if (!alive.expired())
-                function(std::forward<decltype(args)>(args)...);
+            if (!alive.expired()) function(std::forward<decltype(args)>(args)...);
         };
     }
 

@@ -11,10 +11,10 @@
 namespace tilehost::host {
 
 Protocol::Protocol(std::weak_ptr<QuinceClient> client, std::shared_ptr<Transporter> transport)
-    : transporter(std::move(transport)), handshake(std::make_unique<HandShakeService>(*this)), pc(std::move(client))
+    : transporter(std::move(transport)), handshake(std::make_unique<HandShakeService>(*this)),
+      pc(std::move(client))
 {
-    if (!transporter)
-        throw Error("Protocol: no transporter given");
+    if (!transporter) throw Error("Protocol: no transporter given");
     transporter->onMessageProcesser(m_life.Guard([this](const NetBytes& frame) { processMessage(frame); }));
 }
 
@@ -35,29 +35,27 @@ void Protocol::start(const rapidjson::Value* user, TextCallback cb)
 
 void Protocol::send(std::string_view route, std::uint32_t id, const rapidjson::Value& msg)
 {
-    if (state != ProtocolState::working || !messageProtocol)
-        return;
+    if (state != ProtocolState::working || !messageProtocol) return;
     const Bytes message = messageProtocol->encode(route, id, msg);
     send(PackageType::PKG_DATA, message);
 }
 
 void Protocol::send(std::string_view route, std::uint32_t id, const std::string& msg)
 {
-    const rapidjson::Document body = JsonText::ParseObject(msg, "Protocol.send: the message of route ", route);
+    const rapidjson::Document body =
+        JsonText::ParseObject(msg, "Protocol.send: the message of route ", route);
     send(route, id, body);
 }
 
 void Protocol::send(PackageType type, ByteView body)
 {
-    if (state == ProtocolState::closed)
-        return;
+    if (state == ProtocolState::closed) return;
     transporter->Send(PackageProtocol::encode(type, body));
 }
 
 void Protocol::send(PackageType type)
 {
-    if (state == ProtocolState::closed)
-        return;
+    if (state == ProtocolState::closed) return;
     transporter->Send(PackageProtocol::encode(type));
 }
 
@@ -77,25 +75,22 @@ void Protocol::processMessage(const NetBytes& frame)
     if (package.type == PackageType::PKG_DATA && state == ProtocolState::working) {
         heartBeatService->resetTimeout(HeartBeatService::HeartBeatRecvType::OtherMsg);
         std::optional<Message> message = messageProtocol->decode(package.body);
-        if (!message)
-            return;
-        if (auto client = pc.lock())
-            client->ProcessMessage(*message);
+        if (!message) return;
+        if (auto client = pc.lock()) client->ProcessMessage(*message);
         return;
     }
     const std::int32_t err = package.type == PackageType::PKG_KICK ? NetError::Kick : NetError::MsgTypeError;
-    if (auto client = pc.lock())
-        client->Disconnect(err);
+    if (auto client = pc.lock()) client->Disconnect(err);
     close();
 }
 
 void Protocol::processHandshakeData(ByteView body)
 {
     HandshakeResponse response = HandshakeDocument::ParseResponse(body);
-    messageProtocol = std::make_unique<MessageProtocol>(response.dict, response.serverProtos, response.clientProtos);
+    messageProtocol =
+        std::make_unique<MessageProtocol>(response.dict, response.serverProtos, response.clientProtos);
     heartBeatService = std::make_unique<HeartBeatService>(response.heartbeat, *this);
-    if (response.heartbeat >= 1)
-        heartBeatService->start();
+    if (response.heartbeat >= 1) heartBeatService->start();
     handshake->ack();
     state = ProtocolState::working;
     handshake->invokeCallback(std::make_shared<rapidjson::Document>(std::move(response.user)));
@@ -104,15 +99,13 @@ void Protocol::processHandshakeData(ByteView body)
 void Protocol::close()
 {
     transporter->stop();
-    if (heartBeatService)
-        heartBeatService->stop();
+    if (heartBeatService) heartBeatService->stop();
     state = ProtocolState::closed;
 }
 
 void Protocol::ImmediateSendHeartBeat()
 {
-    if (heartBeatService)
-        heartBeatService->ImmediateSend();
+    if (heartBeatService) heartBeatService->ImmediateSend();
 }
 
 std::int32_t Protocol::SignalIntensity() const

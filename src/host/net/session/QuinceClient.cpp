@@ -12,17 +12,14 @@ QuinceClient::QuinceClient() = default;
 
 QuinceClient::~QuinceClient()
 {
-    if (m_protocol)
-        m_protocol->close();
-    if (m_transporter)
-        m_transporter->Close();
+    if (m_protocol) m_protocol->close();
+    if (m_transporter) m_transporter->Close();
 }
 
 void QuinceClient::InitClient(const std::string& ip, std::int32_t port)
 {
     std::string url = "ws://" + ip;
-    if (port != -1)
-        url += ":" + std::to_string(port);
+    if (port != -1) url += ":" + std::to_string(port);
     Connect(url);
 }
 
@@ -32,8 +29,7 @@ void QuinceClient::Connect(const std::string& url)
     if (self.expired())
         throw Error("QuinceClient: connect to " + url + " needs a client held by a shared pointer");
     // The old session's heartbeat would otherwise keep ticking beside the new one.
-    if (m_protocol)
-        m_protocol->close();
+    if (m_protocol) m_protocol->close();
     m_transporter = std::make_shared<Transporter>();
     m_protocol = std::make_shared<Protocol>(self, m_transporter);
     // Each callback holds the client while it runs: a listener may drop the last other hold.
@@ -52,9 +48,8 @@ void QuinceClient::Connect(const std::string& url)
 void QuinceClient::OnOpen()
 {
     if (m_protocol)
-        m_protocol->start(nullptr, HandShakeService::Callback(m_life.Guard([this](const JsonObject& user) {
-            OnConnected(user);
-        })));
+        m_protocol->start(nullptr, HandShakeService::Callback(
+                                       m_life.Guard([this](const JsonObject& user) { OnConnected(user); })));
 }
 
 void QuinceClient::OnSocketError()
@@ -79,8 +74,7 @@ bool QuinceClient::Pause() const
 
 void QuinceClient::SetPause(bool pause)
 {
-    if (m_transporter)
-        m_transporter->SetPause(pause);
+    if (m_transporter) m_transporter->SetPause(pause);
 }
 
 void QuinceClient::Request(const std::string& route, const JsonListener& cb)
@@ -90,16 +84,13 @@ void QuinceClient::Request(const std::string& route, const JsonListener& cb)
 
 void QuinceClient::Request(const std::string& route, const rapidjson::Value& msg, const JsonListener& cb)
 {
-    if (m_mode != QuinceClientProtoMode::Json)
-        return;
+    if (m_mode != QuinceClientProtoMode::Json) return;
     const std::uint32_t id = m_reqID;
     // Ids never repeat while a response may be pending, and 0 means "no id" on the wire.
-    if (++m_reqID == 0)
-        m_reqID = 1;
+    if (++m_reqID == 0) m_reqID = 1;
     const std::string key = std::to_string(id);
     m_responeEvent.Once(key, cb);
-    if (!m_protocol)
-        return;
+    if (!m_protocol) return;
     try {
         m_protocol->send(route, id, msg);
     } catch (...) {
@@ -111,16 +102,13 @@ void QuinceClient::Request(const std::string& route, const rapidjson::Value& msg
 
 void QuinceClient::Notify(const std::string& route, const rapidjson::Value& msg)
 {
-    if (m_mode == QuinceClientProtoMode::Json && m_protocol)
-        m_protocol->send(route, 0, msg);
+    if (m_mode == QuinceClientProtoMode::Json && m_protocol) m_protocol->send(route, 0, msg);
 }
 
 void QuinceClient::ProcessMessage(const Message& msg)
 {
-    if (m_mode != QuinceClientProtoMode::Json)
-        return;
-    if (msg.type != MessageType::MSG_PUSH && msg.type != MessageType::MSG_RESPONSE)
-        return;
+    if (m_mode != QuinceClientProtoMode::Json) return;
+    if (msg.type != MessageType::MSG_PUSH && msg.type != MessageType::MSG_RESPONSE) return;
     auto data = std::make_shared<rapidjson::Document>();
     data->CopyFrom(msg.data, data->GetAllocator());
     if (msg.type == MessageType::MSG_PUSH)
@@ -146,12 +134,10 @@ void QuinceClient::Disconnect(std::int32_t err)
     }
     // A listener that connected again has replaced the session: the new one must not be reset.
     if (m_transporter == transporter) {
-        if (err != NetError::SocketClose && m_transporter)
-            m_transporter->OnClose([](const std::string&) {});
+        if (err != NetError::SocketClose && m_transporter) m_transporter->OnClose([](const std::string&) {});
         Reset();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void QuinceClient::Reset()
@@ -170,8 +156,7 @@ void QuinceClient::Reset()
 
 void QuinceClient::ImmediateSendHeartBeat()
 {
-    if (m_protocol)
-        m_protocol->ImmediateSendHeartBeat();
+    if (m_protocol) m_protocol->ImmediateSendHeartBeat();
 }
 
 } // namespace tilehost::host

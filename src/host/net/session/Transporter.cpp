@@ -43,16 +43,13 @@ void Transporter::onData(std::span<const std::uint8_t> data)
             pkgLength = 0;
             transportState = TransportState::readHead;
             try {
-                if (messageProcesser)
-                    messageProcesser(frame);
+                if (messageProcesser) messageProcesser(frame);
             } catch (...) {
-                if (!firstError)
-                    firstError = std::current_exception();
+                if (!firstError) firstError = std::current_exception();
             }
         }
     }
-    if (firstError)
-        std::rethrow_exception(firstError);
+    if (firstError) std::rethrow_exception(firstError);
 }
 
 std::size_t Transporter::readHead(std::span<const std::uint8_t> bytes)
@@ -61,8 +58,7 @@ std::size_t Transporter::readHead(std::span<const std::uint8_t> bytes)
     const std::size_t n = std::min(need, bytes.size());
     std::memcpy(headBuffer + bufferOffset, bytes.data(), n);
     bufferOffset += static_cast<std::int32_t>(n);
-    if (n < need)
-        return n;
+    if (n < need) return n;
     pkgLength = headBuffer[1] * 65536 + headBuffer[2] * 256 + headBuffer[3];
     buffer.assign(static_cast<std::size_t>(pkgLength) + HeadLength, 0);
     std::memcpy(buffer.data(), headBuffer, HeadLength);
@@ -75,8 +71,7 @@ std::size_t Transporter::readBody(std::span<const std::uint8_t> bytes)
 {
     const std::size_t need = static_cast<std::size_t>(pkgLength) + HeadLength - bufferOffset;
     const std::size_t n = std::min(need, bytes.size());
-    if (n > 0)
-        std::memcpy(buffer.data() + bufferOffset, bytes.data(), n);
+    if (n > 0) std::memcpy(buffer.data() + bufferOffset, bytes.data(), n);
     bufferOffset += static_cast<std::int32_t>(n);
     return n;
 }

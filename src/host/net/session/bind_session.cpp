@@ -23,8 +23,7 @@ const char s_scriptListenerKind = 0;
 // once its script environment is gone.
 JsonListener ScriptJsonListener(JsonFunction function)
 {
-    if (!function.IsValid())
-        return {};
+    if (!function.IsValid()) return {};
     const lua::CallableKey key = function.Key();
     CallableId id;
     id.kind = &s_scriptListenerKind;
@@ -60,8 +59,8 @@ void BindNet(lua::Registry& r)
                                             {"handshaking", ProtocolState::handshaking},
                                             {"working", ProtocolState::working},
                                             {"closed", ProtocolState::closed}});
-    r.Enum<QuinceClientProtoMode>("QuinceClientProtoMode",
-                                  {{"Json", QuinceClientProtoMode::Json}, {"Custom", QuinceClientProtoMode::Custom}});
+    r.Enum<QuinceClientProtoMode>("QuinceClientProtoMode", {{"Json", QuinceClientProtoMode::Json},
+                                                            {"Custom", QuinceClientProtoMode::Custom}});
 
     r.Class<NetError>("NetError")
         .StaticProperty("SocketClose", [] { return NetError::SocketClose; })
@@ -102,16 +101,13 @@ void BindNet(lua::Registry& r)
         .Property("state", [](const Protocol& p) { return p.state; });
 
     auto client = r.Class<QuinceClient>("QuinceClient");
-    if (r.Find(typeid(IEventEmitter)) != nullptr)
-        client.Base<IEventEmitter>();
+    if (r.Find(typeid(IEventEmitter)) != nullptr) client.Base<IEventEmitter>();
     client.Constructor<>()
         .Method("InitClient", &QuinceClient::InitClient)
         .Method("SetProtoModel", &QuinceClient::SetProtoModel)
         .Property("Pause", &QuinceClient::Pause, &QuinceClient::SetPause)
-        .Method("Request",
-                [](QuinceClient& c, const std::string& route, JsonFunction cb) {
-                    c.Request(route, ScriptJsonListener(std::move(cb)));
-                })
+        .Method("Request", [](QuinceClient& c, const std::string& route,
+                              JsonFunction cb) { c.Request(route, ScriptJsonListener(std::move(cb))); })
         .Method("Request",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg, JsonFunction cb) {
                     const rapidjson::Document empty(rapidjson::kObjectType);
@@ -125,8 +121,7 @@ void BindNet(lua::Registry& r)
         .Method("SimulationNetPushMessage",
                 [](QuinceClient& c, const std::string& route, OptionalJson data) {
                     auto object = std::make_shared<rapidjson::Document>(rapidjson::kObjectType);
-                    if (data)
-                        object->CopyFrom(*data, object->GetAllocator());
+                    if (data) object->CopyFrom(*data, object->GetAllocator());
                     c.SimulationNetPushMessage(route, object);
                 })
         .Method("Disconnect", &QuinceClient::Disconnect)

@@ -22,7 +22,9 @@ std::atomic<std::uint64_t> s_connectionSerial{0};
 // The five connection handlers: on the I/O thread they only append to the inbox.
 class NetWebSocketComp::Handler final : public engine::IWebSocketHandler {
   public:
-    Handler(std::shared_ptr<Inbox> inbox, std::uint64_t serial) : m_inbox(std::move(inbox)), m_serial(serial) {}
+    Handler(std::shared_ptr<Inbox> inbox, std::uint64_t serial) : m_inbox(std::move(inbox)), m_serial(serial)
+    {
+    }
 
     void OnOpen() override { Add(NetEventMessage::Type::onOpen, {}); }
     void OnText(std::string text) override { Add(NetEventMessage::Type::onMessage, std::move(text)); }
@@ -39,8 +41,7 @@ class NetWebSocketComp::Handler final : public engine::IWebSocketHandler {
     {
         m_ended = true;
         std::string text = ErrorText(error);
-        if (!text.empty())
-            engine::LogInfo(std::string(kErrorBanner) + "\n" + text);
+        if (!text.empty()) engine::LogInfo(std::string(kErrorBanner) + "\n" + text);
         Add(NetEventMessage::Type::onError, std::move(text));
     }
 
@@ -83,9 +84,11 @@ NetWebSocketComp* NetWebSocketComp::CreateSocket()
         old->m_closing.clear();
         old->GetWorld().DestroyImmediate(old);
     }
-    auto* comp = dynamic_cast<NetWebSocketComp*>(Common::AddDOVGameObject("NetWebSocketComp", "NetWebSocketComp"));
+    auto* comp =
+        dynamic_cast<NetWebSocketComp*>(Common::AddDOVGameObject("NetWebSocketComp", "NetWebSocketComp"));
     if (comp == nullptr)
-        throw Error("NetWebSocketComp.CreateSocket: the class registered as NetWebSocketComp is another component");
+        throw Error(
+            "NetWebSocketComp.CreateSocket: the class registered as NetWebSocketComp is another component");
     m_instance = comp;
     comp->Reset();
     for (auto& c : closing)
@@ -100,8 +103,7 @@ bool NetWebSocketComp::IsOpen() const
 
 void NetWebSocketComp::Open(const std::string& url)
 {
-    if (IsOpen())
-        return;
+    if (IsOpen()) return;
     engine::WebSocketSettings settings = Settings();
     settings.pingInterval = std::chrono::milliseconds(1000);
     auto connection = std::make_unique<engine::WebSocketConnection>(url, settings);
@@ -109,8 +111,7 @@ void NetWebSocketComp::Open(const std::string& url)
     auto handler = std::make_shared<Handler>(m_msgQueue, serial);
     connection->SetHandler(handler);
     // A connection still opening would otherwise deliver into whoever uses the channel next.
-    if (m_webSocket)
-        Retire(std::move(m_webSocket), std::move(m_handler));
+    if (m_webSocket) Retire(std::move(m_webSocket), std::move(m_handler));
     m_webSocket = std::move(connection);
     m_handler = std::move(handler);
     m_current = serial;
@@ -119,8 +120,7 @@ void NetWebSocketComp::Open(const std::string& url)
 
 void NetWebSocketComp::Close()
 {
-    if (m_webSocket)
-        Retire(std::move(m_webSocket), std::move(m_handler));
+    if (m_webSocket) Retire(std::move(m_webSocket), std::move(m_handler));
 }
 
 void NetWebSocketComp::Retire(std::unique_ptr<engine::WebSocketConnection> connection,
@@ -138,14 +138,12 @@ void NetWebSocketComp::ReapClosed()
 
 void NetWebSocketComp::Send(const std::string& message)
 {
-    if (m_webSocket)
-        m_webSocket->SendText(message);
+    if (m_webSocket) m_webSocket->SendText(message);
 }
 
 void NetWebSocketComp::Send(const NetBytes& data)
 {
-    if (m_webSocket)
-        m_webSocket->SendBinary(data);
+    if (m_webSocket) m_webSocket->SendBinary(data);
 }
 
 void NetWebSocketComp::Reset()
@@ -174,8 +172,7 @@ std::string NetWebSocketComp::ErrorText(const engine::WebSocketErrorInfo& error)
     if (error.response)
         status = "Status Code from Server: " + std::to_string(error.response->code) +
                  " and Message: " + error.response->reason;
-    if (!error.message.empty())
-        return error.message;
+    if (!error.message.empty()) return error.message;
     return "Unknown Error " + status;
 }
 
@@ -189,13 +186,11 @@ void NetWebSocketComp::Update()
         NetEventMessage event;
         {
             std::lock_guard lock(inbox->lock);
-            if (inbox->queue.empty())
-                return;
+            if (inbox->queue.empty()) return;
             event = std::move(inbox->queue.front());
             inbox->queue.pop_front();
         }
-        if (event.connection == m_current)
-            Deliver(event);
+        if (event.connection == m_current) Deliver(event);
     }
 }
 
@@ -203,20 +198,27 @@ void NetWebSocketComp::Deliver(const NetEventMessage& event)
 {
     // A copy: the callback may replace itself while it runs.
     if (event.type == NetEventMessage::Type::onData) {
-        if (NetDataCallback callback = m_onData)
-            callback(event.data);
+        if (NetDataCallback callback = m_onData) callback(event.data);
         return;
     }
     NetTextCallback callback;
     switch (event.type) {
-    case NetEventMessage::Type::onOpen: callback = m_onOpen; break;
-    case NetEventMessage::Type::onClose: callback = m_onClose; break;
-    case NetEventMessage::Type::onError: callback = m_onError; break;
-    case NetEventMessage::Type::onMessage: callback = m_onMessage; break;
-    case NetEventMessage::Type::onData: break;
+    case NetEventMessage::Type::onOpen:
+        callback = m_onOpen;
+        break;
+    case NetEventMessage::Type::onClose:
+        callback = m_onClose;
+        break;
+    case NetEventMessage::Type::onError:
+        callback = m_onError;
+        break;
+    case NetEventMessage::Type::onMessage:
+        callback = m_onMessage;
+        break;
+    case NetEventMessage::Type::onData:
+        break;
     }
-    if (callback)
-        callback(event.msg);
+    if (callback) callback(event.msg);
 }
 
 void NetWebSocketComp::OnDestroy()
@@ -224,8 +226,7 @@ void NetWebSocketComp::OnDestroy()
     Reset();
     // Nobody drains any more: what is still closing is dropped at once.
     m_closing.clear();
-    if (m_instance.Get() == this)
-        m_instance = nullptr;
+    if (m_instance.Get() == this) m_instance = nullptr;
 }
 
 void RegisterNetWebSocketComponents(engine::ComponentRegistry& registry)

@@ -31,8 +31,8 @@ class NetWebSocketComp : public engine::Behaviour {
     struct NetEventMessage {
         enum class Type : std::int32_t { onOpen = 0, onClose = 1, onError = 2, onMessage = 3, onData = 4 };
         Type type = Type::onOpen;
-        std::string msg; // text for onOpen (empty) to onMessage
-        NetBytes data;   // payload for onData
+        std::string msg;              // text for onOpen (empty) to onMessage
+        NetBytes data;                // payload for onData
         std::uint64_t connection = 0; // which connection raised it
     };
 
@@ -102,7 +102,7 @@ class NetWebSocketComp : public engine::Behaviour {
     bool m_isPause = false;
     std::unique_ptr<engine::WebSocketConnection> m_webSocket;
     std::shared_ptr<Handler> m_handler; // of m_webSocket
-    std::uint64_t m_current = 0;       // serial of the newest connection; only its events count
+    std::uint64_t m_current = 0;        // serial of the newest connection; only its events count
     NetTextCallback m_onOpen, m_onClose, m_onError, m_onMessage;
     NetDataCallback m_onData;
     std::shared_ptr<Inbox> m_msgQueue;

@@ -14,8 +14,7 @@ namespace tilehost::host {
 template <class... A>
 std::function<void(const A&...)> ScriptCallback(lua::Callable<void(A...)> callable, std::string what)
 {
-    if (!callable.IsValid())
-        return {};
+    if (!callable.IsValid()) return {};
     return [callable = std::move(callable), what = std::move(what)](const A&... args) {
         if (!callable.IsValid()) {
             engine::LogWarning("[" + what + "]: callback skipped: its script environment is gone");

@@ -18,17 +18,18 @@ void BindNetWebSocket(lua::Registry& r)
         .Method("Close", &NetWebSocket::Close)
         // Byte arrays travel as Lua strings too, so binary messages need a name of their own.
         .Method("Send", [](NetWebSocket& ws, const std::string& message) { ws.Send(message); })
-        .Method("SendBytes", [](NetWebSocket& ws, std::string_view data) {
-            ws.Send(NetBytes(data.begin(), data.end()));
-        })
-        .Method("OnOpen", [](NetWebSocket& ws, TextFunction cb) { ws.OnOpen(ScriptCallback(cb, "NetWebSocket.OnOpen")); })
-        .Method("OnClose",
-                [](NetWebSocket& ws, TextFunction cb) { ws.OnClose(ScriptCallback(cb, "NetWebSocket.OnClose")); })
-        .Method("OnError",
-                [](NetWebSocket& ws, TextFunction cb) { ws.OnError(ScriptCallback(cb, "NetWebSocket.OnError")); })
-        .Method("OnMessage", [](NetWebSocket& ws, TextFunction cb) {
-            ws.OnMessage(ScriptCallback(cb, "NetWebSocket.OnMessage"));
-        })
+        .Method("SendBytes",
+                [](NetWebSocket& ws, std::string_view data) { ws.Send(NetBytes(data.begin(), data.end())); })
+        .Method("OnOpen", [](NetWebSocket& ws,
+                             TextFunction cb) { ws.OnOpen(ScriptCallback(cb, "NetWebSocket.OnOpen")); })
+        .Method("OnClose", [](NetWebSocket& ws,
+                              TextFunction cb) { ws.OnClose(ScriptCallback(cb, "NetWebSocket.OnClose")); })
+        .Method("OnError", [](NetWebSocket& ws,
+                              TextFunction cb) { ws.OnError(ScriptCallback(cb, "NetWebSocket.OnError")); })
+        .Method("OnMessage",
+                [](NetWebSocket& ws, TextFunction cb) {
+                    ws.OnMessage(ScriptCallback(cb, "NetWebSocket.OnMessage"));
+                })
         .Method("OnData", [](NetWebSocket& ws, lua::Callable<void(NetBytes)> cb) {
             ws.OnData(ScriptCallback(cb, "NetWebSocket.OnData"));
         });

@@ -2,12 +2,12 @@
 // on the engine's frame-stepped clock: game time moves only when a test steps it.
 #include "host/net/session/QuinceClient.h"
 
+#include "SessionPeer.h"
 #include "engine/core/Log.h"
 #include "host/net/session/NetComponents.h"
 #include "host/net/session/NetError.h"
 #include "host/net/socket/JsonText.h"
 #include "host/net/websocket/FrameLoop.h"
-#include "SessionPeer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,31 +57,32 @@ class SessionTest : public ::testing::Test {
     {
         engine::EngineLog::Instance().SetMainThread(std::this_thread::get_id());
         m_logId = engine::EngineLog::Instance().AddListener([this](const engine::LogEntry& e) {
-            if (e.type == engine::LogType::Exception)
-                exceptions.push_back(e.message);
+            if (e.type == engine::LogType::Exception) exceptions.push_back(e.message);
         });
     }
     ~SessionTest() override { engine::EngineLog::Instance().RemoveListener(m_logId); }
 
     JsonListener Record(const std::string& tag)
     {
-        return JsonListener::CallableType::Make(
-            [this, tag](const JsonObject& data) { seen.push_back(tag + ":" + host::JsonText::Write(*data)); });
+        return JsonListener::CallableType::Make([this, tag](const JsonObject& data) {
+            seen.push_back(tag + ":" + host::JsonText::Write(*data));
+        });
     }
     // Listens for "connected", "disconnect" and the test pushes (listeners go with every reset).
     void Listen()
     {
         client->On("connected", Record("connected"));
-        client->On("disconnect", host::IntListener(host::IntListener::CallableType::Make(
-                                     [this](const std::int32_t& err) { seen.push_back("disconnect:" + std::to_string(err)); })));
+        client->On("disconnect",
+                   host::IntListener(host::IntListener::CallableType::Make([this](const std::int32_t& err) {
+                       seen.push_back("disconnect:" + std::to_string(err));
+                   })));
         client->On("room.push", Record("room.push"));
         client->On("chat.msg", Record("chat.msg"));
     }
     // Connects with the session set-up in `query` and waits for the handshake to finish.
     void Connect(const std::string& query = {}, bool listen = true)
     {
-        if (listen)
-            Listen();
+        if (listen) Listen();
         client->InitClient(peer.Address(query), -1);
         ASSERT_TRUE(loop.StepUntil([&] { return Saw("connected:"); }));
         // A replaced connection's "closed" line may come before these.
@@ -91,8 +92,7 @@ class SessionTest : public ::testing::Test {
     bool Saw(const std::string& prefix) const
     {
         for (const auto& s : seen)
-            if (s.rfind(prefix, 0) == 0)
-                return true;
+            if (s.rfind(prefix, 0) == 0) return true;
         return false;
     }
     bool WaitSaw(const std::string& prefix)
@@ -145,8 +145,9 @@ TEST_F(SessionTest, PushesReachTheirRouteListenersAndSplitOrCombinedFramesArrive
     ASSERT_TRUE(loop.StepUntil([&] { return Saw("chat.msg:"); }));
     client->Request("test.split", Record("split"));
     ASSERT_TRUE(loop.StepUntil([&] { return seen.size() >= 6; }));
-    EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}", R"(room.push:{"a":1})", R"(chat.msg:{"n":2})",
-                                  R"(split:{"part":"whole"})", R"(chat.msg:{"n":1})", R"(chat.msg:{"n":2})"));
+    EXPECT_THAT(seen,
+                ElementsAre("connected:{\"name\":\"tester\"}", R"(room.push:{"a":1})", R"(chat.msg:{"n":2})",
+                            R"(split:{"part":"whole"})", R"(chat.msg:{"n":1})", R"(chat.msg:{"n":2})"));
 }
 
 TEST_F(SessionTest, HeartbeatsFollowTheIntervalAndRoundTripsAverageTheLastFive)
@@ -220,7 +221,8 @@ TEST_F(SessionTest, KickUnexpectedPackageAndServerCloseEachEndTheSessionOnceWith
     struct Case {
         const char* route;
         std::int32_t code;
-    } cases[] = {{"test.kick", NetError::Kick}, {"test.unexpected", NetError::MsgTypeError},
+    } cases[] = {{"test.kick", NetError::Kick},
+                 {"test.unexpected", NetError::MsgTypeError},
                  {"test.close", NetError::SocketClose}};
     for (const auto& c : cases) {
         seen.clear();
@@ -229,7 +231,8 @@ TEST_F(SessionTest, KickUnexpectedPackageAndServerCloseEachEndTheSessionOnceWith
         ASSERT_TRUE(WaitSaw("disconnect:")) << c.route;
         EXPECT_EQ(peer.ReadUntil("closed"), "closed 1000") << c.route;
         loop.StepUntil([] { return false; }, 20);
-        EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}", "disconnect:" + std::to_string(c.code)))
+        EXPECT_THAT(seen,
+                    ElementsAre("connected:{\"name\":\"tester\"}", "disconnect:" + std::to_string(c.code)))
             << c.route;
         // Every listener went with the reset.
         client->SimulationNetPushMessage("chat.msg", std::make_shared<rapidjson::Document>(Json("{}")));
@@ -266,7 +269,8 @@ TEST_F(SessionTest, RequestIdsKeepCountingAcrossReconnectionAndSkipZeroWhenTheyW
     EXPECT_EQ(peer.ReadLine(), "request 1 echo {}");
     EXPECT_EQ(client->NextRequestId(), 2u);
     ASSERT_TRUE(loop.StepUntil([&] { return seen.size() >= 3; }));
-    EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}", R"(max:{"echo":{}})", R"(one:{"echo":{}})"));
+    EXPECT_THAT(seen,
+                ElementsAre("connected:{\"name\":\"tester\"}", R"(max:{"echo":{}})", R"(one:{"echo":{}})"));
 }
 
 TEST_F(SessionTest, ARequestThatCannotBeEncodedUsesUpItsIdAndLeavesNoCallbackBehind)
@@ -306,7 +310,8 @@ TEST_F(SessionTest, ReconnectingReplacesTheSessionAndTheOldOneReportsNothing)
     client->Notify("marker", Json("{}"));
     std::string before;
     EXPECT_EQ(peer.ReadUntil("notify", &before), "notify 0 marker {}");
-    EXPECT_THAT(before, ::testing::AnyOf("heartbeat\n", "closed 1000\nheartbeat\n", "heartbeat\nclosed 1000\n"));
+    EXPECT_THAT(before,
+                ::testing::AnyOf("heartbeat\n", "closed 1000\nheartbeat\n", "heartbeat\nclosed 1000\n"));
     loop.StepUntil([] { return false; }, 20);
     EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}"));
 }
@@ -314,10 +319,11 @@ TEST_F(SessionTest, ReconnectingReplacesTheSessionAndTheOldOneReportsNothing)
 TEST_F(SessionTest, ADisconnectListenerThatConnectsAgainKeepsItsNewSession)
 {
     Connect();
-    client->On("disconnect", host::IntListener(host::IntListener::CallableType::Make([this](const std::int32_t&) {
-        Listen();
-        client->InitClient(peer.Address(), -1);
-    })));
+    client->On("disconnect",
+               host::IntListener(host::IntListener::CallableType::Make([this](const std::int32_t&) {
+                   Listen();
+                   client->InitClient(peer.Address(), -1);
+               })));
     client->Request("test.kick", Record("never"));
     ASSERT_TRUE(WaitSaw("disconnect:4"));
     ASSERT_TRUE(loop.StepUntil([&] { return seen.back().rfind("connected:", 0) == 0; }));
@@ -339,7 +345,9 @@ TEST_F(SessionTest, AThousandConnectHandshakeDisconnectCyclesLeaveNoDescriptorsB
     };
     cycles(20);
     // Closing handshakes end on the I/O threads; the channel lets go of them in its drain.
-    const auto settled = [&](int limit) { return loop.StepUntil([&] { return OpenDescriptors() <= limit; }, 2000); };
+    const auto settled = [&](int limit) {
+        return loop.StepUntil([&] { return OpenDescriptors() <= limit; }, 2000);
+    };
     loop.StepUntil([] { return false; }, 200);
     const int baseline = OpenDescriptors();
     cycles(1000);

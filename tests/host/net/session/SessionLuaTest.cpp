@@ -2,12 +2,12 @@
 // scripts run themselves on a client's behalf.
 #include "host/net/session/bind_session.h"
 
+#include "SessionPeer.h"
 #include "engine/core/Log.h"
 #include "host/net/session/NetComponents.h"
 #include "host/net/session/QuinceClient.h"
 #include "host/net/websocket/FrameLoop.h"
 #include "lua/LuaFixture.h"
-#include "SessionPeer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,10 @@ class SessionLuaTest : public lua::LuaFixture {
         Bind(host::BindNet);
         env.SetGlobal("address", peer.Address());
     }
-    bool StepUntil(const char* condition) { return loop.StepUntil([&] { return Eval<bool>(condition); }); }
+    bool StepUntil(const char* condition)
+    {
+        return loop.StepUntil([&] { return Eval<bool>(condition); });
+    }
 
     host::test::FrameLoop loop{host::RegisterNetComponents};
     host::test::SessionPeer peer;
@@ -86,7 +89,8 @@ TEST_F(SessionLuaTest, AResponseCallbackOfADisposedEnvironmentIsSkipped)
 {
     std::vector<engine::LogEntry> entries;
     engine::EngineLog::Instance().SetMainThread(std::this_thread::get_id());
-    auto id = engine::EngineLog::Instance().AddListener([&](const engine::LogEntry& e) { entries.push_back(e); });
+    auto id =
+        engine::EngineLog::Instance().AddListener([&](const engine::LogEntry& e) { entries.push_back(e); });
     Run("client = Host.QuinceClient(); client:InitClient(address, -1)");
     auto client = Global<std::shared_ptr<host::QuinceClient>>("client");
     ASSERT_TRUE(loop.StepUntil([&] {
@@ -97,7 +101,8 @@ TEST_F(SessionLuaTest, AResponseCallbackOfADisposedEnvironmentIsSkipped)
     ASSERT_EQ(peer.ReadUntil("request"), "request 1 echo {}");
     const auto skipped = [&] {
         for (const auto& e : entries)
-            if (e.type == engine::LogType::Warning && e.message.find("script environment is gone") != std::string::npos)
+            if (e.type == engine::LogType::Warning &&
+                e.message.find("script environment is gone") != std::string::npos)
                 return true;
         return false;
     };

@@ -16,8 +16,7 @@ constexpr int kHangGuardMs = 30000;
 SessionPeer::SessionPeer()
 {
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const std::string script = std::string(TILEHOST_SOURCE_DIR) + "/tests/host/net/session/session_peer.py";
     m_pid = fork();
     if (m_pid == 0) {
@@ -41,8 +40,7 @@ SessionPeer::~SessionPeer()
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
-    if (m_out >= 0)
-        close(m_out);
+    if (m_out >= 0) close(m_out);
 }
 
 std::string SessionPeer::Address(const std::string& query) const
@@ -60,12 +58,10 @@ std::string SessionPeer::ReadLine()
             return line;
         }
         pollfd p{m_out, POLLIN, 0};
-        if (poll(&p, 1, kHangGuardMs) <= 0)
-            return {};
+        if (poll(&p, 1, kHangGuardMs) <= 0) return {};
         char buffer[512];
         const auto n = read(m_out, buffer, sizeof buffer);
-        if (n <= 0)
-            return {};
+        if (n <= 0) return {};
         m_pending.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -74,10 +70,8 @@ std::string SessionPeer::ReadUntil(const std::string& prefix, std::string* skipp
 {
     for (;;) {
         std::string line = ReadLine();
-        if (line.empty() || line.rfind(prefix, 0) == 0)
-            return line;
-        if (skipped)
-            *skipped += line + "\n";
+        if (line.empty() || line.rfind(prefix, 0) == 0) return line;
+        if (skipped) *skipped += line + "\n";
     }
 }
 

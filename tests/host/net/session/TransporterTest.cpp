@@ -22,7 +22,8 @@ namespace {
 
 NetBytes Frame(std::uint8_t type, const std::string& body)
 {
-    NetBytes out{type, 0, static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
+    NetBytes out{type, 0, static_cast<std::uint8_t>(body.size() >> 8),
+                 static_cast<std::uint8_t>(body.size())};
     for (char c : body)
         out.push_back(static_cast<std::uint8_t>(c));
     return out;
@@ -74,7 +75,8 @@ TEST_F(TransporterTest, FramesAreCutFromTheStreamWhateverTheMessageBoundaries)
          {NetBytes(data.begin(), data.begin() + 4), NetBytes(data.begin() + 4, data.end())},
          {"4:hello"}},
         {"frames straddling messages",
-         {NetBytes{beat[0], beat[1]}, Join({NetBytes{beat[2], beat[3]}, NetBytes(data.begin(), data.end() - 1)}),
+         {NetBytes{beat[0], beat[1]},
+          Join({NetBytes{beat[2], beat[3]}, NetBytes(data.begin(), data.end() - 1)}),
           Join({NetBytes{data.back()}, beat})},
          {"3:", "4:hello", "3:"}},
     };
@@ -92,11 +94,11 @@ TEST_F(TransporterTest, AFailingHandlerLeavesTheStreamConsistentAndTheFirstError
 {
     transporter->onMessageProcesser([this](const NetBytes& frame) {
         frames.push_back(Text(frame));
-        if (frame[0] == 9)
-            throw Error("bad frame " + std::to_string(frames.size()));
+        if (frame[0] == 9) throw Error("bad frame " + std::to_string(frames.size()));
     });
     const NetBytes tail = Frame(4, "tail");
-    const NetBytes message = Join({Frame(9, "a"), Frame(4, "b"), Frame(9, "c"), NetBytes(tail.begin(), tail.begin() + 5)});
+    const NetBytes message =
+        Join({Frame(9, "a"), Frame(4, "b"), Frame(9, "c"), NetBytes(tail.begin(), tail.begin() + 5)});
     try {
         transporter->onData(message);
         ADD_FAILURE() << "no error raised";

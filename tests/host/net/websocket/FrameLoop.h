@@ -23,8 +23,7 @@ class FrameLoop {
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 20000)
     {
         for (int i = 0; i < maxFrames; ++i) {
-            if (done())
-                return true;
+            if (done()) return true;
             engine.Step(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1)); // lets the I/O thread run
         }

@@ -49,8 +49,7 @@ TEST_F(ChannelLuaTest, CallbacksIntoADisposedEnvironmentAreSkipped)
     std::vector<std::string> warnings;
     engine::EngineLog::Instance().SetMainThread(std::this_thread::get_id());
     auto id = engine::EngineLog::Instance().AddListener([&](const engine::LogEntry& e) {
-        if (e.type == engine::LogType::Warning)
-            warnings.push_back(e.message);
+        if (e.type == engine::LogType::Warning) warnings.push_back(e.message);
     });
     Run(R"(
         ws = Host.NetWebSocket()

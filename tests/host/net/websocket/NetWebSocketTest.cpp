@@ -3,8 +3,8 @@
 #include "host/net/websocket/NetWebSocket.h"
 
 #include "engine/core/Log.h"
-#include "engine/websocket/WebSocketServer.h"
 #include "engine/websocket/TestPeers.h"
+#include "engine/websocket/WebSocketServer.h"
 #include "host/net/websocket/FrameLoop.h"
 
 #include <gmock/gmock.h>
@@ -41,8 +41,7 @@ struct Received {
     bool Has(const std::string& prefix) const
     {
         for (const auto& e : events)
-            if (e.rfind(prefix, 0) == 0)
-                return true;
+            if (e.rfind(prefix, 0) == 0) return true;
         return false;
     }
 };
@@ -51,14 +50,14 @@ struct LogLines {
     LogLines()
     {
         engine::EngineLog::Instance().SetMainThread(std::this_thread::get_id());
-        id = engine::EngineLog::Instance().AddListener([this](const engine::LogEntry& e) { entries.push_back(e); });
+        id = engine::EngineLog::Instance().AddListener(
+            [this](const engine::LogEntry& e) { entries.push_back(e); });
     }
     ~LogLines() { engine::EngineLog::Instance().RemoveListener(id); }
     bool Has(engine::LogType type, const std::string& part) const
     {
         for (const auto& e : entries)
-            if (e.type == type && e.message.find(part) != std::string::npos)
-                return true;
+            if (e.type == type && e.message.find(part) != std::string::npos) return true;
         return false;
     }
     std::vector<engine::LogEntry> entries;
@@ -182,8 +181,7 @@ TEST_F(ChannelTest, ACallbackThatThrowsConsumesItsEventAndLeavesTheRestForTheNex
     OpenEcho(ws, got);
     ws.OnData([&](const NetBytes& d) {
         got.events.push_back("data:" + std::string(d.begin(), d.end()));
-        if (got.events.size() == 2)
-            throw Error("callback failed");
+        if (got.events.size() == 2) throw Error("callback failed");
     });
     ws.Send(std::string("burst 3"));
     ASSERT_TRUE(WaitQueued(ws.Component(), 3));
@@ -249,7 +247,8 @@ TEST_F(ChannelTest, ErrorTexts)
     got.Attach(ws);
     ws.Open("ws://127.0.0.1:" + std::to_string(http.Port()) + "/");
     ASSERT_TRUE(loop.StepUntil([&] { return got.Has("error:"); }));
-    EXPECT_THAT(got.events, ElementsAre("error:Unknown Error Status Code from Server: 404 and Message: Nothing Here"));
+    EXPECT_THAT(got.events,
+                ElementsAre("error:Unknown Error Status Code from Server: 404 and Message: Nothing Here"));
     EXPECT_TRUE(log.Has(engine::LogType::Log, "Status Code from Server: 404"));
     EXPECT_TRUE(log.Has(engine::LogType::Log, "HandleSocketError"));
 
