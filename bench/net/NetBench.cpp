@@ -48,7 +48,8 @@ s.On("bench.echo", function(session, msg) return msg end)
 class ServerThread {
   public:
     ServerThread()
-        : m_folder(std::filesystem::temp_directory_path() / ("tilehost-netbench-" + std::to_string(std::random_device{}())))
+        : m_folder(std::filesystem::temp_directory_path() /
+                   ("tilehost-netbench-" + std::to_string(std::random_device{}())))
     {
         std::filesystem::create_directories(m_folder);
         std::ofstream(m_folder / "server.json") << "{}";
@@ -86,7 +87,8 @@ class ServerThread {
 
 Bytes Frame(PackageType type, std::string_view body = {})
 {
-    return host::PackageProtocol::encode(type, host::ByteView(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    return host::PackageProtocol::encode(
+        type, host::ByteView(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
 }
 
 Bytes Request(std::uint32_t id, std::string_view route, std::string_view json)
@@ -107,7 +109,9 @@ struct BareClient {
         ws.next_layer().set_option(tcp::no_delay(true));
         ws.handshake("127.0.0.1:" + std::to_string(port), "/");
         ws.binary(true);
-        Write(Frame(PackageType::PKG_HANDSHAKE, R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{}})"));
+        Write(Frame(
+            PackageType::PKG_HANDSHAKE,
+            R"({"sys":{"type":"js-websocket","version":"0.0.1","rsa":{},"protoVersion":0},"user":{}})"));
         Read();
         Write(Frame(PackageType::PKG_HANDSHAKE_ACK));
     }
@@ -216,7 +220,8 @@ void BM_RoundTrips(benchmark::State& state)
 
         start = Clock::now();
         const int target = ours.env.Global<int>("count") + kTrips;
-        ours.env.Run("trips = " + std::to_string(target) + "; net:Request('bench.echo', {}, function() end)", "=trip");
+        ours.env.Run("trips = " + std::to_string(target) + "; net:Request('bench.echo', {}, function() end)",
+                     "=trip");
         ours.StepUntil(target);
         oursSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         items += kTrips;

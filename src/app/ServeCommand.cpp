@@ -33,13 +33,11 @@ bool ParseArgs(const std::vector<std::string>& args, host::DevServerOptions& opt
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h")
-            return false;
+        if (arg == "--help" || arg == "-h") return false;
         if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--port") {
-            if (i + 1 >= args.size())
-                throw Error("--port needs a value");
+            if (i + 1 >= args.size()) throw Error("--port needs a value");
             const std::string& text = args[++i];
             char* end = nullptr;
             const long port = std::strtol(text.c_str(), &end, 10);
@@ -54,8 +52,7 @@ bool ParseArgs(const std::vector<std::string>& args, host::DevServerOptions& opt
             throw Error("only one server folder can be served, got '" + arg + "' as well");
         }
     }
-    if (options.folder.empty())
-        throw Error("no server folder given");
+    if (options.folder.empty()) throw Error("no server folder given");
     return true;
 }
 
@@ -90,8 +87,7 @@ int Serve(const std::vector<std::string>& args)
     while (!g_stop) {
         // Short waits keep Ctrl-C prompt; timers are run as soon as they are due.
         double wait = 0.1;
-        if (auto next = server->NextTimer(seconds()))
-            wait = std::min(wait, *next);
+        if (auto next = server->NextTimer(seconds())) wait = std::min(wait, *next);
         server->Wait(std::chrono::milliseconds(static_cast<long>(wait * 1000)));
         server->Poll(seconds());
     }

@@ -19,8 +19,8 @@ namespace tilehost::host {
 class NetManagerCS : public QuinceClient {
   public:
     using ResetCallback = std::function<void()>;
-    using MessageCallback =
-        std::function<void(std::int32_t type, std::uint32_t id, const std::string& route, const std::string& data)>;
+    using MessageCallback = std::function<void(std::int32_t type, std::uint32_t id, const std::string& route,
+                                               const std::string& data)>;
     using DisconnectCallback = std::function<void(std::int32_t error)>;
     using HttpCallback = std::function<void(const std::shared_ptr<NetManagerCSResp>&)>;
     using Headers = std::map<std::string, std::string>;

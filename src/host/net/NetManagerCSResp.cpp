@@ -11,10 +11,8 @@ NetManagerCSResp::NetManagerCSResp(std::optional<engine::HttpResponse> response,
 
 std::optional<std::string> NetManagerCSResp::error() const
 {
-    if (!resp)
-        return "408";
-    if (resp->IsSuccess() || resp->statusCode == 304)
-        return std::nullopt;
+    if (!resp) return "408";
+    if (resp->IsSuccess() || resp->statusCode == 304) return std::nullopt;
     return std::to_string(resp->statusCode);
 }
 
@@ -28,8 +26,7 @@ const std::string& NetManagerCSResp::text()
 
 std::optional<std::vector<std::uint8_t>> NetManagerCSResp::bytes() const
 {
-    if (error())
-        return std::nullopt;
+    if (error()) return std::nullopt;
     return resp->body;
 }
 

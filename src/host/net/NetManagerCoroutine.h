@@ -5,8 +5,7 @@
 
 namespace tilehost::host {
 
-class NetManagerCoroutine : public engine::Component {
-};
+class NetManagerCoroutine : public engine::Component {};
 
 // Registers NetManagerCoroutine with the engine.
 void RegisterNetManagerComponents(engine::ComponentRegistry& registry);

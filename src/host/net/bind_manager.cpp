@@ -17,8 +17,7 @@ using OptionalHeaders = std::optional<NetManagerCS::Headers>;
 NetManagerCS::HttpCallback HttpCallback(RespFunction cb, const char* what)
 {
     auto call = ScriptCallback(std::move(cb), what);
-    if (!call)
-        return {};
+    if (!call) return {};
     return [call = std::move(call)](const std::shared_ptr<NetManagerCSResp>& resp) { call(resp); };
 }
 
@@ -39,8 +38,7 @@ void BindNetManager(lua::Registry& r)
 
     using MessageFunction = lua::Callable<void(std::int32_t, std::uint32_t, std::string, std::string)>;
     auto net = r.Class<NetManagerCS>("NetManagerCS");
-    if (r.Find(typeid(QuinceClient)) != nullptr)
-        net.Base<QuinceClient>();
+    if (r.Find(typeid(QuinceClient)) != nullptr) net.Base<QuinceClient>();
     net.Constructor<>()
         .Method("RegResetCallback",
                 [](NetManagerCS& net, lua::Callable<void()> cb) {
@@ -58,7 +56,8 @@ void BindNetManager(lua::Registry& r)
         .Method("openURLWebView", &NetManagerCS::openURLWebView)
         .Method("IsNewHttpVer", &NetManagerCS::IsNewHttpVer)
         .Method("_HttpGetRequest",
-                [](NetManagerCS& net, const std::string& url, const OptionalHeaders& headerCntr, RespFunction cb) {
+                [](NetManagerCS& net, const std::string& url, const OptionalHeaders& headerCntr,
+                   RespFunction cb) {
                     net._HttpGetRequest(url, headerCntr.value_or(NetManagerCS::Headers{}),
                                         HttpCallback(std::move(cb), "NetManagerCS._HttpGetRequest"));
                 })

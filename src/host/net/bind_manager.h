@@ -6,7 +6,8 @@ class Registry;
 
 namespace tilehost::host {
 
-// Registers NetManagerCS (a subclass of QuinceClient, registered before it), NetManagerCSResp and NetManagerCoroutine at the top of Host.
+// Registers NetManagerCS (a subclass of QuinceClient, registered before it), NetManagerCSResp and
+// NetManagerCoroutine at the top of Host.
 void BindNetManager(lua::Registry& r);
 
 } // namespace tilehost::host

@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw Error("cannot read " + path.string());
+    if (!file) throw Error("cannot read " + path.string());
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -31,11 +30,16 @@ std::string ReadFile(const fs::path& path)
 const char* TypeName(std::int32_t type)
 {
     switch (static_cast<PackageType>(type)) {
-    case PackageType::PKG_HANDSHAKE: return "HANDSHAKE";
-    case PackageType::PKG_HANDSHAKE_ACK: return "HANDSHAKE_ACK";
-    case PackageType::PKG_HEARTBEAT: return "HEARTBEAT";
-    case PackageType::PKG_DATA: return "DATA";
-    case PackageType::PKG_KICK: return "KICK";
+    case PackageType::PKG_HANDSHAKE:
+        return "HANDSHAKE";
+    case PackageType::PKG_HANDSHAKE_ACK:
+        return "HANDSHAKE_ACK";
+    case PackageType::PKG_HEARTBEAT:
+        return "HEARTBEAT";
+    case PackageType::PKG_DATA:
+        return "DATA";
+    case PackageType::PKG_KICK:
+        return "KICK";
     }
     return "UNKNOWN";
 }
@@ -51,69 +55,11 @@ bool IsModuleName(const std::string& name)
     if (name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
         return false;
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'))
-            return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
     return true;
 }
 
 } // namespace
-
-// Queues the WebSocket server's events (raised on its I/O thread) for Poll on the main thread.
-struct DevServer::Event {
-    enum class Kind { Connect, Binary, Text, Ended } kind = Kind::Connect;
-    SessionId client = 0;
-    Bytes data;
-    std::string text;
-};
-
-class DevServer::Inbox : public engine::IWebSocketServerHandler {
-  public:
-    void OnConnect(engine::WebSocketClientId client, std::string target) override
-    {
-        Add({Event::Kind::Connect, client, {}, std::move(target)});
-    }
-    void OnText(engine::WebSocketClientId client, std::string text) override
-    {
-        Add({Event::Kind::Text, client, {}, std::move(text)});
-    }
-    void OnBinary(engine::WebSocketClientId client, std::vector<std::uint8_t> data) override
-    {
-        Add({Event::Kind::Binary, client, std::move(data), {}});
-    }
-    void OnClose(engine::WebSocketClientId client, std::uint16_t code, std::string reason) override
-    {
-        Add({Event::Kind::Ended, client, {}, "closed (" + std::to_string(code) + " " + reason + ")"});
-    }
-    void OnError(engine::WebSocketClientId client, std::string message) override
-    {
-        Add({Event::Kind::Ended, client, {}, "failed: " + message});
-    }
-
-    std::deque<Event> Take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_events, {});
-    }
-    void Wait(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(m_mutex);
-        m_cv.wait_for(lock, timeout, [this] { return !m_events.empty(); });
-    }
-
-  private:
-    void Add(Event event)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(std::move(event));
-        }
-        m_cv.notify_one();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<Event> m_events;
-};
 
 DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
 {
@@ -125,11 +71,9 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
     };
     const rapidjson::Value null;
     const rapidjson::Value* protos = member("protos");
-    if (protos && !protos->IsObject())
-        throw Error(config.string() + ": \"protos\" must be an object");
+    if (protos && !protos->IsObject()) throw Error(config.string() + ": \"protos\" must be an object");
     auto table = [&](const char* side) -> const rapidjson::Value& {
-        if (!protos)
-            return null;
+        if (!protos) return null;
         auto it = protos->FindMember(side);
         return it == protos->MemberEnd() ? null : it->value;
     };
@@ -155,19 +99,17 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
 
     m_env.Bind([this](lua::Registry& r) { BindDevServer(r, *this); });
     m_env.SetModuleLoader([folder = m_options.folder](const std::string& name) -> std::optional<std::string> {
-        if (!IsModuleName(name))
-            return std::nullopt;
+        if (!IsModuleName(name)) return std::nullopt;
         std::string relative = name;
         std::replace(relative.begin(), relative.end(), '.', '/');
         const fs::path path = folder / (relative + ".lua");
-        if (!fs::is_regular_file(path))
-            return std::nullopt;
+        if (!fs::is_regular_file(path)) return std::nullopt;
         return ReadFile(path);
     });
     const fs::path main = m_options.folder / "main.lua";
     m_env.Run(ReadFile(main), "@" + main.string());
 
-    m_inbox = std::make_shared<Inbox>();
+    m_inbox = std::make_shared<DevServerInbox>();
     engine::WebSocketServerSettings settings;
     settings.address = m_options.address;
     settings.port = m_options.port;
@@ -181,9 +123,8 @@ DevServer::~DevServer()
 
 void DevServer::Poll(double now)
 {
-    if (now > m_now)
-        m_now = now;
-    for (Event& event : m_inbox->Take())
+    if (now > m_now) m_now = now;
+    for (DevServerEvent& event : m_inbox->Take())
         Handle(event);
     RunTimers(m_now);
 }
@@ -197,8 +138,7 @@ std::optional<double> DevServer::NextTimer(double now) const
 {
     std::optional<double> next;
     for (const auto& [id, timer] : m_timers)
-        if (!next || timer.due - now < *next)
-            next = std::max(0.0, timer.due - now);
+        if (!next || timer.due - now < *next) next = std::max(0.0, timer.due - now);
     return next;
 }
 
@@ -206,34 +146,31 @@ std::vector<DevServer::SessionId> DevServer::Sessions() const
 {
     std::vector<SessionId> ids;
     for (const auto& [id, session] : m_sessions)
-        if (session.state == Session::State::Working)
-            ids.push_back(id);
+        if (session.state == Session::State::Working) ids.push_back(id);
     return ids;
 }
 
-void DevServer::Handle(Event& event)
+void DevServer::Handle(DevServerEvent& event)
 {
     switch (event.kind) {
-    case Event::Kind::Connect:
+    case DevServerEvent::Kind::Connect:
         m_sessions[event.client];
         Log("client " + std::to_string(event.client) + " connected to " + event.text);
         return;
-    case Event::Kind::Text:
+    case DevServerEvent::Kind::Text:
         LogFrame(event.client, "<-", 0, "text message ignored: " + event.text);
         return;
-    case Event::Kind::Ended:
+    case DevServerEvent::Kind::Ended:
         Ended(event.client, event.text);
         return;
-    case Event::Kind::Binary:
+    case DevServerEvent::Kind::Binary:
         break;
     }
     auto it = m_sessions.find(event.client);
-    if (it == m_sessions.end())
-        return;
+    if (it == m_sessions.end()) return;
     try {
         for (const Bytes& frame : it->second.reader.Feed(event.data)) {
-            if (it->second.closing)
-                return;
+            if (it->second.closing) return;
             HandleFrame(event.client, it->second, frame);
         }
     } catch (const std::exception& e) {
@@ -252,8 +189,7 @@ void DevServer::HandleFrame(SessionId id, Session& session, const Bytes& frame)
     switch (package.type) {
     case PackageType::PKG_HANDSHAKE: {
         LogFrame(id, "<-", type, Text(body));
-        if (session.state != Session::State::Handshake)
-            throw Error("a second handshake");
+        if (session.state != Session::State::Handshake) throw Error("a second handshake");
         const rapidjson::Document request = JsonText::ParseObject(body, "the handshake request");
         if (auto user = request.FindMember("user"); user != request.MemberEnd() && user->value.IsObject())
             session.user.CopyFrom(user->value, session.user.GetAllocator());
@@ -265,8 +201,7 @@ void DevServer::HandleFrame(SessionId id, Session& session, const Bytes& frame)
     }
     case PackageType::PKG_HANDSHAKE_ACK: {
         LogFrame(id, "<-", type, {});
-        if (session.state != Session::State::AwaitAck)
-            throw Error("a handshake acknowledgement out of turn");
+        if (session.state != Session::State::AwaitAck) throw Error("a handshake acknowledgement out of turn");
         session.state = Session::State::Working;
         if (m_onConnect.IsValid()) {
             rapidjson::Document user;
@@ -277,8 +212,7 @@ void DevServer::HandleFrame(SessionId id, Session& session, const Bytes& frame)
     }
     case PackageType::PKG_HEARTBEAT:
         LogFrame(id, "<-", type, {});
-        if (session.state == Session::State::Working)
-            SendFrame(id, type, {}, {});
+        if (session.state == Session::State::Working) SendFrame(id, type, {}, {});
         return;
     case PackageType::PKG_DATA:
         if (session.state != Session::State::Working)
@@ -306,7 +240,8 @@ void DevServer::HandleData(SessionId id, ByteView body)
         reply.AddMember("code", 404, reply.GetAllocator());
     } else {
         try {
-            if (auto result = handler->second(id, std::move(msg.data), msg.route); result && !result->IsNull())
+            if (auto result = handler->second(id, std::move(msg.data), msg.route);
+                result && !result->IsNull())
                 reply = std::move(*result);
         } catch (const std::exception& e) {
             // A handler's failure answers that one request; the server carries on.
@@ -315,11 +250,11 @@ void DevServer::HandleData(SessionId id, ByteView body)
             error = error.substr(0, error.find("\nstack traceback:"));
             reply.SetObject();
             reply.AddMember("code", 500, reply.GetAllocator());
-            reply.AddMember("error", rapidjson::Value(error.c_str(), reply.GetAllocator()), reply.GetAllocator());
+            reply.AddMember("error", rapidjson::Value(error.c_str(), reply.GetAllocator()),
+                            reply.GetAllocator());
         }
     }
-    if (!request)
-        return;
+    if (!request) return;
     if (!reply.IsObject()) {
         Log("route " + msg.route + ": the handler returned no table; answering {}");
         reply.SetObject();
@@ -332,8 +267,7 @@ void DevServer::HandleData(SessionId id, ByteView body)
 void DevServer::SendFrame(SessionId id, std::int32_t type, ByteView body, const std::string& detail)
 {
     auto it = m_sessions.find(id);
-    if (it == m_sessions.end() || it->second.closing)
-        return;
+    if (it == m_sessions.end() || it->second.closing) return;
     LogFrame(id, "->", type, detail);
     m_server->SendBinary(id, PackageProtocol::encode(static_cast<PackageType>(type), body));
 }
@@ -341,8 +275,7 @@ void DevServer::SendFrame(SessionId id, std::int32_t type, ByteView body, const 
 void DevServer::Ended(SessionId id, const std::string& how)
 {
     auto it = m_sessions.find(id);
-    if (it == m_sessions.end())
-        return;
+    if (it == m_sessions.end()) return;
     const bool working = it->second.state == Session::State::Working;
     m_sessions.erase(it);
     Log("client " + std::to_string(id) + " " + how);
@@ -359,12 +292,10 @@ void DevServer::RunTimers(double now)
 {
     std::vector<std::int64_t> due;
     for (const auto& [id, timer] : m_timers)
-        if (timer.due <= now)
-            due.push_back(id);
+        if (timer.due <= now) due.push_back(id);
     for (std::int64_t id : due) {
         auto it = m_timers.find(id); // an earlier timer may have cancelled this one
-        if (it == m_timers.end())
-            continue;
+        if (it == m_timers.end()) continue;
         TimerHandler handler = it->second.handler;
         if (it->second.interval > 0)
             it->second.due = std::max(it->second.due + it->second.interval, now);
@@ -378,7 +309,8 @@ void DevServer::RunTimers(double now)
     }
 }
 
-void DevServer::LogFrame(SessionId id, const char* direction, std::int32_t type, const std::string& detail) const
+void DevServer::LogFrame(SessionId id, const char* direction, std::int32_t type,
+                         const std::string& detail) const
 {
     if (m_options.verbose)
         Log("client " + std::to_string(id) + " " + direction + " " + TypeName(type) +
@@ -396,8 +328,7 @@ void DevServer::On(const std::string& route, RouteHandler handler)
 bool DevServer::Push(SessionId session, const std::string& route, const rapidjson::Value& msg)
 {
     auto it = m_sessions.find(session);
-    if (it == m_sessions.end() || it->second.state != Session::State::Working)
-        return false;
+    if (it == m_sessions.end() || it->second.state != Session::State::Working) return false;
     const Bytes bytes = m_codec->EncodePush(route, msg);
     SendFrame(session, static_cast<std::int32_t>(PackageType::PKG_DATA), bytes,
               m_options.verbose ? "push " + route + " " + JsonText::Write(msg) : std::string());
@@ -414,16 +345,14 @@ int DevServer::Broadcast(const std::string& route, const rapidjson::Value& msg)
 
 void DevServer::Kick(SessionId session)
 {
-    if (m_sessions.find(session) == m_sessions.end())
-        return;
+    if (m_sessions.find(session) == m_sessions.end()) return;
     SendFrame(session, static_cast<std::int32_t>(PackageType::PKG_KICK), {}, {});
     Close(session);
 }
 
 void DevServer::Close(SessionId session)
 {
-    if (auto it = m_sessions.find(session); it != m_sessions.end())
-        it->second.closing = true;
+    if (auto it = m_sessions.find(session); it != m_sessions.end()) it->second.closing = true;
     m_server->Close(session);
 }
 

@@ -4,6 +4,7 @@
 // handlers, pushes, timers and kicks are written in Lua in `main.lua` of the same folder, which
 // reaches the server through Host.DevServer (see DevServerScript.cpp).
 #include "engine/websocket/WebSocketServer.h"
+#include "host/net/devserver/DevServerInbox.h"
 #include "host/net/devserver/FrameReader.h"
 #include "host/net/devserver/ServerCodec.h"
 #include "lua/Callable.h"
@@ -13,14 +14,11 @@
 #include <rapidjson/document.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +28,8 @@ namespace tilehost::host {
 struct DevServerOptions {
     std::filesystem::path folder; // holds server.json and main.lua
     std::string address = "127.0.0.1";
-    std::uint16_t port = 0; // 0: any free port, see Port()
-    bool verbose = false;   // log every frame in and out
+    std::uint16_t port = 0;                      // 0: any free port, see Port()
+    bool verbose = false;                        // log every frame in and out
     std::function<void(const std::string&)> log; // null: standard output
 };
 
@@ -81,13 +79,11 @@ class DevServer {
     void Log(const std::string& text) const;
 
   private:
-    class Inbox;
-    struct Event;
     struct Session {
         enum class State { Handshake, AwaitAck, Working } state = State::Handshake;
         FrameReader reader;
         rapidjson::Document user{rapidjson::kObjectType}; // from the handshake request
-        bool closing = false; // kicked or closed: nothing more is sent
+        bool closing = false;                             // kicked or closed: nothing more is sent
     };
     struct Timer {
         double due = 0;
@@ -95,7 +91,7 @@ class DevServer {
         TimerHandler handler;
     };
 
-    void Handle(Event& event);
+    void Handle(DevServerEvent& event);
     void HandleFrame(SessionId id, Session& session, const Bytes& frame);
     void HandleData(SessionId id, ByteView body);
     void SendFrame(SessionId id, std::int32_t type, ByteView body, const std::string& detail);
@@ -114,7 +110,7 @@ class DevServer {
     std::map<std::int64_t, Timer> m_timers;
     std::int64_t m_nextTimer = 1;
     double m_now = 0;
-    std::shared_ptr<Inbox> m_inbox;
+    std::shared_ptr<DevServerInbox> m_inbox;
     std::unique_ptr<engine::WebSocketServer> m_server; // last: stops before the rest goes
 };
 

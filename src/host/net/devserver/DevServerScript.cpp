@@ -13,14 +13,16 @@ void BindDevServer(lua::Registry& r, DevServer& server)
     r.Function("DevServer.On", [s](const std::string& route, DevServer::RouteHandler handler) {
         s->On(route, std::move(handler));
     });
-    r.Function("DevServer.OnConnect", [s](DevServer::ConnectHandler handler) { s->OnConnect(std::move(handler)); });
+    r.Function("DevServer.OnConnect",
+               [s](DevServer::ConnectHandler handler) { s->OnConnect(std::move(handler)); });
     r.Function("DevServer.OnDisconnect",
                [s](DevServer::DisconnectHandler handler) { s->OnDisconnect(std::move(handler)); });
     r.Function("DevServer.Push", [s](Id session, const std::string& route, const rapidjson::Document& msg) {
         return s->Push(session, route, msg);
     });
-    r.Function("DevServer.Broadcast",
-               [s](const std::string& route, const rapidjson::Document& msg) { return s->Broadcast(route, msg); });
+    r.Function("DevServer.Broadcast", [s](const std::string& route, const rapidjson::Document& msg) {
+        return s->Broadcast(route, msg);
+    });
     r.Function("DevServer.Sessions", [s] { return s->Sessions(); });
     r.Function("DevServer.Kick", [s](Id session) { s->Kick(session); });
     r.Function("DevServer.Close", [s](Id session) { s->Close(session); });

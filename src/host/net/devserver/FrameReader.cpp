@@ -11,10 +11,9 @@ std::vector<Bytes> FrameReader::Feed(ByteView bytes)
     std::size_t at = 0;
     constexpr std::size_t head = PackageProtocol::HEADER_LENGTH;
     while (m_buffer.size() - at >= head) {
-        const std::size_t length = (std::size_t{m_buffer[at + 1]} << 16) | (std::size_t{m_buffer[at + 2]} << 8) |
-                                   std::size_t{m_buffer[at + 3]};
-        if (m_buffer.size() - at < head + length)
-            break;
+        const std::size_t length = (std::size_t{m_buffer[at + 1]} << 16) |
+                                   (std::size_t{m_buffer[at + 2]} << 8) | std::size_t{m_buffer[at + 3]};
+        if (m_buffer.size() - at < head + length) break;
         frames.emplace_back(m_buffer.begin() + static_cast<std::ptrdiff_t>(at),
                             m_buffer.begin() + static_cast<std::ptrdiff_t>(at + head + length));
         at += head + length;

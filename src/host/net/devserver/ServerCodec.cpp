@@ -20,9 +20,8 @@ const rapidjson::Value& Empty()
 
 bool HasProto(const rapidjson::Value& protos, std::string_view route)
 {
-    return protos.IsObject() &&
-           protos.HasMember(rapidjson::Value(
-               rapidjson::StringRef(route.data(), static_cast<rapidjson::SizeType>(route.size()))));
+    return protos.IsObject() && protos.HasMember(rapidjson::Value(rapidjson::StringRef(
+                                    route.data(), static_cast<rapidjson::SizeType>(route.size()))));
 }
 
 } // namespace
@@ -39,8 +38,7 @@ ServerCodec::ServerCodec(const rapidjson::Value& dict, const rapidjson::Value& s
 
 ClientMessage ServerCodec::Decode(ByteView bytes)
 {
-    if (bytes.empty())
-        throw Error("empty message");
+    if (bytes.empty()) throw Error("empty message");
     const std::uint8_t flag = bytes[0];
     const auto type = static_cast<MessageType>((flag >> 1) & MessageProtocol::MSG_Type_Mask);
     if (type != MessageType::MSG_REQUEST && type != MessageType::MSG_NOTIFY)
@@ -50,13 +48,11 @@ ClientMessage ServerCodec::Decode(ByteView bytes)
     if (type == MessageType::MSG_REQUEST) {
         std::size_t length = 0;
         msg.id = Decoder::decodeUInt32(at, bytes, length);
-        if (msg.id == 0)
-            throw Error("request with id 0");
+        if (msg.id == 0) throw Error("request with id 0");
         at += length;
     }
     if (flag & MessageProtocol::MSG_Route_Mask) {
-        if (bytes.size() < at + 2)
-            throw Error("message ends inside its route code");
+        if (bytes.size() < at + 2) throw Error("message ends inside its route code");
         const auto code = static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
         auto found = m_abbrs.find(code);
         if (found == m_abbrs.end())
@@ -64,14 +60,12 @@ ClientMessage ServerCodec::Decode(ByteView bytes)
         msg.route = found->second;
         at += 2;
     } else {
-        if (bytes.size() < at + 1)
-            throw Error("message ends before its route length");
+        if (bytes.size() < at + 1) throw Error("message ends before its route length");
         const std::size_t n = bytes[at];
         if (bytes.size() < at + 1 + n)
             throw Error("route of " + std::to_string(n) + " bytes runs past the message");
         msg.route.assign(reinterpret_cast<const char*>(bytes.data()) + at + 1, n);
-        if (!IsValidUtf8(msg.route))
-            throw Error("route is not valid UTF-8");
+        if (!IsValidUtf8(msg.route)) throw Error("route is not valid UTF-8");
         at += 1 + n;
     }
     const ByteView body = bytes.subspan(at);
@@ -94,8 +88,7 @@ Bytes ServerCodec::EncodeResponse(std::uint32_t id, std::string_view route, cons
 
 Bytes ServerCodec::EncodePush(std::string_view route, const rapidjson::Value& msg)
 {
-    if (route.size() > MessageProtocol::MSG_Route_Limit)
-        throw Error("Route is too long!");
+    if (route.size() > MessageProtocol::MSG_Route_Limit) throw Error("Route is too long!");
     Bytes out;
     out.reserve(16 + route.size());
     out.push_back(static_cast<std::uint8_t>(static_cast<int>(MessageType::MSG_PUSH) << 1));
@@ -121,8 +114,7 @@ void ServerCodec::AppendBody(Bytes& out, std::string_view route, const rapidjson
         out.insert(out.end(), body->begin(), body->end());
         return;
     }
-    if (!msg.IsObject())
-        throw Error("the body to '" + std::string(route) + "' is not a JSON object");
+    if (!msg.IsObject()) throw Error("the body to '" + std::string(route) + "' is not a JSON object");
     const std::string text = JsonText::Write(msg);
     out.insert(out.end(), text.begin(), text.end());
 }

@@ -64,8 +64,7 @@ class DevServerTest : public ::testing::Test {
     bool Logged(const std::string& text) const
     {
         for (const auto& line : log)
-            if (line.find(text) != std::string::npos)
-                return true;
+            if (line.find(text) != std::string::npos) return true;
         return false;
     }
 
@@ -78,17 +77,18 @@ TEST_F(DevServerTest, ServesTheProtocolToAnIndependentClient)
     DevServer server(Options());
     const auto lines = RunClient(server, "flow");
     ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
-    EXPECT_THAT(lines[0], StartsWith(R"(frame 1 {"code":200,"sys":{"heartbeat":3,"dict":{"area.echo":7,"onTick":9},)"));
+    EXPECT_THAT(lines[0],
+                StartsWith(R"(frame 1 {"code":200,"sys":{"heartbeat":3,"dict":{"area.echo":7,"onTick":9},)"));
     EXPECT_THAT(lines[0], HasSubstr(R"("user":{"welcome":"test"}})"));
     EXPECT_EQ(lines[1], R"(response 1 {"got":{"a":1},"route":"area.echo"})");
-    EXPECT_EQ(lines[2], "response 2 {}");                              // nil reply: an empty object
-    EXPECT_EQ(lines[3], "frame 3 ");                                   // heartbeat answered
-    EXPECT_EQ(lines[4], R"(response 300 {"code":404})");               // reassembled, no such route
+    EXPECT_EQ(lines[2], "response 2 {}");                // nil reply: an empty object
+    EXPECT_EQ(lines[3], "frame 3 ");                     // heartbeat answered
+    EXPECT_EQ(lines[4], R"(response 300 {"code":404})"); // reassembled, no such route
     EXPECT_THAT(lines[5], StartsWith(R"(response 4 {"code":500,"error":")"));
     EXPECT_THAT(lines[5], HasSubstr("handler failed on purpose\"}")); // no traceback to the client
-    EXPECT_EQ(lines[6], "response 5 0804");                            // proto both ways: 1 - 2 + 3
-    EXPECT_EQ(lines[7], R"(push code 9 {"seen":5})");                  // notify: no response, a push
-    EXPECT_EQ(lines[8], "frame 5 ");                                   // kick, and nothing after it
+    EXPECT_EQ(lines[6], "response 5 0804");                           // proto both ways: 1 - 2 + 3
+    EXPECT_EQ(lines[7], R"(push code 9 {"seen":5})");                 // notify: no response, a push
+    EXPECT_EQ(lines[8], "frame 5 ");                                  // kick, and nothing after it
     EXPECT_EQ(lines[9], "closed 1000");
     EXPECT_EQ(server.Env().Evaluate<std::string>("return #connected .. ' ' .. #disconnected"), "1 1");
     EXPECT_TRUE(Logged("client 1 <- DATA request 1 area.echo {\"a\":1}"));
@@ -126,7 +126,8 @@ s.After(0, function() fired[#fired + 1] = "now" end)
 
 TEST_F(DevServerTest, RefusesUnusableFolders)
 {
-    const auto root = std::filesystem::temp_directory_path() / ("devserver-" + std::to_string(std::random_device{}()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("devserver-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(root);
     auto write = [&](const char* name, const std::string& text) { std::ofstream(root / name) << text; };
     struct Case {

@@ -43,15 +43,17 @@ end
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!Env().Evaluate<bool>("return " + condition)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             Step(1, 0.02);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
 
-    std::string Text(const std::string& expression) { return Env().Evaluate<std::string>("return " + expression); }
+    std::string Text(const std::string& expression)
+    {
+        return Env().Evaluate<std::string>("return " + expression);
+    }
 
     std::string Base() { return "http://127.0.0.1:" + std::to_string(server.Port()); }
 
@@ -94,7 +96,8 @@ TEST_F(NetHttpTest, PostSendsBodyAndHeaders)
     Env().Run("net:_HttpPostRequest('" + Base() +
                   "/echo', 'a\\0b', {['X-Token'] = 'abc', ['Content-Type'] = 'application/octet-stream'}, "
                   "record('post'))\n"
-                  "net:_HttpGetRequest('" + Base() + "/bytes', {}, record('bytes'))",
+                  "net:_HttpGetRequest('" +
+                  Base() + "/bytes', {}, record('bytes'))",
               "=post");
     ASSERT_TRUE(StepUntil("seen.post ~= nil and seen.bytes ~= nil"));
     EXPECT_EQ(Text("tostring(seen.post.error)"), "nil");
@@ -114,8 +117,10 @@ TEST_F(NetHttpTest, NoResponseGives408)
     SilentListener silent;
     ClosedPort closed;
     host::NetManagerCS::s_httpTimeoutMs = 300;
-    Env().Run("net:_HttpGetRequest('http://127.0.0.1:" + std::to_string(silent.Port()) + "/', nil, record('silent'))\n"
-              "net:_HttpPostRequest('http://127.0.0.1:" + std::to_string(closed.Port()) + "/', 'x', nil, record('closed'))",
+    Env().Run("net:_HttpGetRequest('http://127.0.0.1:" + std::to_string(silent.Port()) +
+                  "/', nil, record('silent'))\n"
+                  "net:_HttpPostRequest('http://127.0.0.1:" +
+                  std::to_string(closed.Port()) + "/', 'x', nil, record('closed'))",
               "=timeout");
     ASSERT_TRUE(StepUntil("seen.silent ~= nil and seen.closed ~= nil"));
     for (const char* key : {"silent", "closed"}) {
@@ -127,8 +132,10 @@ TEST_F(NetHttpTest, NoResponseGives408)
 
 TEST_F(NetHttpTest, RaisingCallbackIsLoggedAndSwallowed)
 {
-    Env().Run("net:_HttpGetRequest('" + Base() + "/status/200', nil, function(resp) error('boom in callback') end)\n"
-              "net:_HttpGetRequest('" + Base() + "/status/404', nil, record('after'))",
+    Env().Run("net:_HttpGetRequest('" + Base() +
+                  "/status/200', nil, function(resp) error('boom in callback') end)\n"
+                  "net:_HttpGetRequest('" +
+                  Base() + "/status/404', nil, record('after'))",
               "=raise");
     ASSERT_TRUE(StepUntil("seen.after ~= nil"));
     bool found = false;
@@ -143,7 +150,8 @@ TEST_F(NetHttpTest, RaisingCallbackIsLoggedAndSwallowed)
 
 TEST_F(NetHttpTest, UnsafeInputIsRefused)
 {
-    EXPECT_THAT(ErrorOfRun("net:_HttpGetRequest('file:///etc/passwd', nil, record('file'))"), HasSubstr("http"));
+    EXPECT_THAT(ErrorOfRun("net:_HttpGetRequest('file:///etc/passwd', nil, record('file'))"),
+                HasSubstr("http"));
     EXPECT_THAT(ErrorOfRun("net:_HttpGetRequest('" + Base() +
                            "/echo', {['X-A'] = 'v\\r\\nX-Injected: 1'}, record('inject'))"),
                 HasSubstr("X-A"));

@@ -35,8 +35,7 @@ end
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (serverSide ? !serverSide() : !Env().Evaluate<bool>("return " + condition)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             Step(1, 0.02);
             server->Wait(std::chrono::milliseconds(1));
             server->Poll(now += 0.02);
@@ -93,7 +92,8 @@ TEST_F(NetSessionTest, KickOnlyReachesTheDisconnectCallback)
     // The server closes after the kick: that close may follow as a second call with 1.
     ASSERT_TRUE(StepUntil("", [this] { return server->Sessions().empty(); }));
     Step(5, 0.02);
-    EXPECT_THAT(Env().Evaluate<std::string>("return table.concat(errors, ' ')"), ::testing::AnyOf("4", "4 1"));
+    EXPECT_THAT(Env().Evaluate<std::string>("return table.concat(errors, ' ')"),
+                ::testing::AnyOf("4", "4 1"));
     EXPECT_FALSE(Env().Evaluate<bool>("return event == true")); // no "disconnect" event, no reset
 }
 
