@@ -61,9 +61,11 @@ void BindNetManager(lua::Registry& r)
                     net._HttpGetRequest(url, headerCntr.value_or(NetManagerCS::Headers{}),
                                         HttpCallback(std::move(cb), "NetManagerCS._HttpGetRequest"));
                 })
-        .Method("_HttpPostRequest", [](NetManagerCS& net, const std::string& url, std::string_view dataCntr,
+        // The body is a byte string; nil posts an empty one.
+        .Method("_HttpPostRequest", [](NetManagerCS& net, const std::string& url,
+                                       const std::optional<std::vector<std::uint8_t>>& dataCntr,
                                        const OptionalHeaders& headerCntr, RespFunction cb) {
-            net._HttpPostRequest(url, std::vector<std::uint8_t>(dataCntr.begin(), dataCntr.end()),
+            net._HttpPostRequest(url, dataCntr.value_or(std::vector<std::uint8_t>{}),
                                  headerCntr.value_or(NetManagerCS::Headers{}),
                                  HttpCallback(std::move(cb), "NetManagerCS._HttpPostRequest"));
         });

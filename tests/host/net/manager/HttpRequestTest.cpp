@@ -120,7 +120,7 @@ TEST_F(NetHttpTest, NoResponseGives408)
     Env().Run("net:_HttpGetRequest('http://127.0.0.1:" + std::to_string(silent.Port()) +
                   "/', nil, record('silent'))\n"
                   "net:_HttpPostRequest('http://127.0.0.1:" +
-                  std::to_string(closed.Port()) + "/', 'x', nil, record('closed'))",
+                  std::to_string(closed.Port()) + "/', nil, nil, record('closed'))",
               "=timeout");
     ASSERT_TRUE(StepUntil("seen.silent ~= nil and seen.closed ~= nil"));
     for (const char* key : {"silent", "closed"}) {
