@@ -222,7 +222,8 @@ TEST_F(ScriptHost, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene
     for (auto* go : {&active, &inactive, &outside})
         GameObjectLuaCompExt::AddComponentLua(*go, "game.Recorder");
     inactive.SetActive(false);
-    lua::Environment* oldEnv = &Env();
+    Env().Run("marker = 'old environment'", "=test");
+    const auto oldTable = Env().Evaluate<lua::ScriptTable>("return {}");
 
     Env().Run("Host.CSLuaEnvComponent.Create():ResetLuaEnvAndLoadScene('Next', 'carried')", "=test");
     Step();
@@ -232,7 +233,8 @@ TEST_F(ScriptHost, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene
     EXPECT_TRUE(active.GetComponents<host::LuaComponent>().empty());
     EXPECT_EQ(outside.GetComponents<host::LuaComponent>().size(), 1u);
     ASSERT_NE(CSLuaBridge::ExistingEnv(), nullptr);
-    EXPECT_NE(CSLuaBridge::ExistingEnv(), oldEnv);
+    EXPECT_FALSE(oldTable.IsValid()); // the old environment is disposed
+    EXPECT_TRUE(Env().Evaluate<bool>("return marker == nil and CSCallLua_IsKindOf ~= nil"));
     EXPECT_EQ(Env().Evaluate<std::string>("return Host.CSLuaEnvComponent.Create().param"), "carried");
     EXPECT_NE(engine->GetWorld().Find("Loaded"), nullptr);
     EXPECT_NE(engine->GetWorld().Find("DOV"), nullptr);
