@@ -243,10 +243,10 @@ TEST_F(ScriptHost, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene
 TEST_F(ScriptHost, ResetWithoutDOVFailsAndChangesNothing)
 {
     WriteScene("Next", R"({"objects": []})");
-    lua::Environment* env = &Env();
+    Env().Run("marker = 'kept'", "=test");
     engine->GetWorld().DestroyImmediate(dov);
     CSLuaEnvComponent::Create()->ResetLuaEnvAndLoadScene("Next", std::nullopt);
     Step();
     EXPECT_TRUE(Logged("there is no object \"DOV\""));
-    EXPECT_EQ(CSLuaBridge::ExistingEnv(), env);
+    EXPECT_EQ(Env().Evaluate<std::string>("return marker"), "kept"); // not restarted
 }
