@@ -206,7 +206,12 @@ void DevServer::HandleFrame(SessionId id, Session& session, const Bytes& frame)
         if (m_onConnect.IsValid()) {
             rapidjson::Document user;
             user.CopyFrom(session.user, user.GetAllocator());
-            m_onConnect(id, std::move(user));
+            try {
+                m_onConnect(id, std::move(user));
+            } catch (const std::exception& e) {
+                // The script's fault, not the client's: the session carries on.
+                Log(std::string("connect handler: ") + e.what());
+            }
         }
         return;
     }
