@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         client.Parse(kClientProtos);
         empty.SetObject();
     }
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     ServerCodec codec(dict, empty, client);
     FrameReader reader;
     const std::size_t piece = 1 + data[0] % 16;
@@ -41,14 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const Bytes& frame : reader.Feed(chunk)) {
             delivered += frame.size();
             const Package package = PackageProtocol::decode(frame);
-            if (package.body.size() + PackageProtocol::HEADER_LENGTH != frame.size())
-                std::abort();
-            if (package.type != PackageType::PKG_DATA)
-                continue;
+            if (package.body.size() + PackageProtocol::HEADER_LENGTH != frame.size()) std::abort();
+            if (package.type != PackageType::PKG_DATA) continue;
             try {
                 ClientMessage msg = codec.Decode(package.body);
-                if (!msg.data.IsObject())
-                    std::abort();
+                if (!msg.data.IsObject()) std::abort();
                 if (msg.id != 0)
                     codec.EncodeResponse(msg.id, msg.route, msg.data);
                 else
@@ -57,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    if (delivered + reader.Pending() != size - 1)
-        std::abort();
+    if (delivered + reader.Pending() != size - 1) std::abort();
     return 0;
 }
