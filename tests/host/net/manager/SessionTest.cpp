@@ -1,5 +1,6 @@
 // NetManagerCS's game-server session driven from Lua against the development server.
 #include "host/HostFixture.h"
+#include "host/net/NetManagerCS.h"
 #include "host/net/devserver/DevServer.h"
 
 #include <chrono>
@@ -95,6 +96,40 @@ TEST_F(NetSessionTest, KickOnlyReachesTheDisconnectCallback)
     EXPECT_THAT(Env().Evaluate<std::string>("return table.concat(errors, ' ')"),
                 ::testing::AnyOf("4", "4 1"));
     EXPECT_FALSE(Env().Evaluate<bool>("return event == true")); // no "disconnect" event, no reset
+}
+
+// Opens up the table of response listeners, to see what an answered request leaves there.
+class ProbeManager : public host::NetManagerCS {
+  public:
+    void EmitResponse(std::uint32_t id)
+    {
+        m_responeEvent.Emit(
+            std::to_string(id),
+            {host::JsonObject(std::make_shared<rapidjson::Document>(rapidjson::kObjectType))});
+    }
+};
+
+TEST_F(NetSessionTest, AnsweredRequestsLeaveNoListenerBehind)
+{
+    auto net = std::make_shared<ProbeManager>();
+    std::vector<std::string> seen;
+    net->RegProcessMessage(
+        [&](std::int32_t type, std::uint32_t id, const std::string& route, const std::string&) {
+            seen.push_back(std::to_string(type) + " " + std::to_string(id) + " " + route);
+        });
+    net->InitClient("127.0.0.1", server->Port());
+    ASSERT_TRUE(StepUntil("", [this] { return !server->Sessions().empty(); }));
+    net->SetProtoModel(host::QuinceClientProtoMode::Json);
+    int called = 0;
+    const rapidjson::Document msg(rapidjson::kObjectType);
+    net->Request("area.echo", msg,
+                 host::JsonListener(
+                     host::JsonListener::CallableType::Make([&](const host::JsonObject&) { ++called; })));
+    ASSERT_TRUE(StepUntil("", [&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<std::string>{"2 1 area.echo"});
+    // The request's own callback never hears of it, and nothing is left waiting for id 1.
+    net->EmitResponse(1);
+    EXPECT_EQ(called, 0);
 }
 
 TEST_F(NetSessionTest, ResettingTheScriptsEndsTheirSession)
