@@ -3,6 +3,7 @@
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/ObjectTemplate.h"
@@ -18,9 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace tilehost::app {
@@ -112,20 +111,11 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
     return true;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw Error("cannot read " + path.string());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // game.json: "name" and "firstScene"; every other key stays in the settings for later readers.
 void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
 {
     const fs::path path = gameDir / "game.json";
-    settings.game = engine::ParseJsonDocument(ReadFile(path), path.string());
+    settings.game = engine::ParseJsonDocument(engine::ReadFileText(path), path.string());
     const auto& game = settings.game;
     if (!game.IsObject()) throw Error(path.string() + ": expected a JSON object");
     auto text = [&](const char* key) -> std::string {

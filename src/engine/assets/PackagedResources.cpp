@@ -3,7 +3,6 @@
 #include "engine/core/Error.h"
 
 #include <algorithm>
-#include <fstream>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -79,18 +78,6 @@ std::shared_ptr<TextAsset> PackagedResources::LoadTextAsset(std::string_view nam
     const auto path = Find(name);
     if (!path) return nullptr;
     return std::make_shared<TextAsset>(std::string(name), ReadFileBytes(*path));
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (!in || error) throw Error("cannot read \"" + path.string() + "\"");
-    std::vector<std::uint8_t> bytes(size);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw Error("cannot read \"" + path.string() + "\"");
-    return bytes;
 }
 
 } // namespace tilehost::engine

@@ -7,6 +7,7 @@
 // ambiguous: a lookup fails with an error naming both, unless the caller's list of extensions
 // leaves only one. Names are matched case-sensitively, like the file system.
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Files.h"
 
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,5 @@ class PackagedResources {
     std::filesystem::path m_root;
 };
 
-// All bytes of a file; throws tilehost::Error when it cannot be read.
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
 } // namespace tilehost::engine

@@ -1,12 +1,11 @@
 #include "engine/frame/Engine.h"
 
 #include "engine/core/Error.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace tilehost::engine {
 
@@ -40,11 +39,11 @@ std::string Engine::ReadSceneFile(const std::string& name) const
 {
     if (m_settings.gameDir.empty()) throw Error("cannot load scene '" + name + "': no game folder is set");
     const std::string path = m_settings.gameDir + "/Scenes/" + name + ".json";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw Error("cannot load scene '" + name + "': cannot read " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    try {
+        return ReadFileText(path);
+    } catch (const Error& e) {
+        throw Error("cannot load scene '" + name + "': " + e.what());
+    }
 }
 
 Engine::PhaseId Engine::AddPhase(FramePhase phase, PhaseCallback callback)

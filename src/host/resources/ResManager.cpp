@@ -1,5 +1,6 @@
 #include "host/resources/ResManager.h"
 
+#include "engine/core/Files.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/assets/TextAsset.h"

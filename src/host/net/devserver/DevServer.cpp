@@ -1,6 +1,7 @@
 #include "host/net/devserver/DevServer.h"
 
 #include "engine/core/Error.h"
+#include "engine/core/Files.h"
 #include "host/net/devserver/DevServerScript.h"
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/PackageProtocol.h"
@@ -9,23 +10,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace tilehost::host {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw Error("cannot read " + path.string());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 const char* TypeName(std::int32_t type)
 {
@@ -64,7 +54,7 @@ bool IsModuleName(const std::string& name)
 DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
 {
     const fs::path config = m_options.folder / "server.json";
-    rapidjson::Document doc = JsonText::ParseObject(ReadFile(config), "server.json: ", config.string());
+    rapidjson::Document doc = JsonText::ParseObject(engine::ReadFileText(config), "server.json: ", config.string());
     auto member = [&](const char* key) -> const rapidjson::Value* {
         auto it = doc.FindMember(key);
         return it == doc.MemberEnd() ? nullptr : &it->value;
@@ -104,10 +94,10 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
         std::replace(relative.begin(), relative.end(), '.', '/');
         const fs::path path = folder / (relative + ".lua");
         if (!fs::is_regular_file(path)) return std::nullopt;
-        return ReadFile(path);
+        return engine::ReadFileText(path);
     });
     const fs::path main = m_options.folder / "main.lua";
-    m_env.Run(ReadFile(main), "@" + main.string());
+    m_env.Run(engine::ReadFileText(main), "@" + main.string());
 
     m_inbox = std::make_shared<DevServerInbox>();
     engine::WebSocketServerSettings settings;

@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reads for the few places that load a file at once (scenes, settings, scripts).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tilehost::engine {
+
+// All bytes of a file; throws tilehost::Error naming the file when it cannot be read.
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// The same, as text.
+std::string ReadFileText(const std::filesystem::path& path);
+
+} // namespace tilehost::engine
