@@ -2,6 +2,7 @@
 // URLs, and decrypted bytes turned into text. The first byte picks the parser. Each one either
 // returns or throws tilehost::Error; what it returns must hold up.
 #include "engine/core/Error.h"
+#include "engine/core/Utf8.h"
 #include "host/core/Common.h"
 #include "host/security/RSAHelper.h"
 #include "host/security/TextDecoding.h"
@@ -35,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 3: {
             const tilehost::host::Uri uri = Common::GetPathAndQueryFromURL(text);
-            if (uri.AbsolutePath.empty() || !Common::IsValidUTF8(uri.PathAndQuery())) std::abort();
+            if (uri.AbsolutePath.empty() || !tilehost::engine::IsValidUtf8(uri.PathAndQuery())) std::abort();
             break;
         }
         default:
-            if (!Common::IsValidUTF8(tilehost::host::DecodeTextWithBOM(std::string(text)))) std::abort();
-            if (!Common::IsValidUTF8(Common::ToValidUTF8(text))) std::abort();
+            if (!tilehost::engine::IsValidUtf8(tilehost::host::DecodeTextWithBOM(std::string(text)))) std::abort();
+            if (!tilehost::engine::IsValidUtf8(tilehost::engine::ToValidUtf8(text))) std::abort();
             break;
         }
     } catch (const tilehost::Error&) {

@@ -7,8 +7,7 @@
 namespace tilehost::engine {
 
 namespace {
-template <class Buffer>
-Buffer ReadAll(const std::filesystem::path& path)
+template <class Buffer> Buffer ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::error_code error;
@@ -26,6 +25,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
     return ReadAll<std::vector<std::uint8_t>>(path);
 }
 
-std::string ReadFileText(const std::filesystem::path& path) { return ReadAll<std::string>(path); }
+std::string ReadFileText(const std::filesystem::path& path)
+{
+    return ReadAll<std::string>(path);
+}
 
 } // namespace tilehost::engine

@@ -32,7 +32,7 @@ class Common {
     static engine::Component* AddDOVGameObject(const std::string& objName, const std::string& compName);
 
     // The UTF-8 bytes of the text. Host strings hold UTF-8 already, so these are its bytes as they
-    // stand; text only gets repaired where bytes become text (RemoveBOMRetString, ToValidUTF8).
+    // stand; text only gets repaired where bytes become text (RemoveBOMRetString; engine/core/Utf8.h).
     static Bytes GetBytesUTF8(std::string_view str);
     // The text of UTF-8 bytes without a leading byte-order mark (only when more follows it).
     static std::string RemoveBOMRetString(ByteView buffer);
@@ -48,15 +48,6 @@ class Common {
     static std::string Base64Encode(ByteView bytes);
     // Standard Base64; spaces, tabs and line ends are skipped. Throws tilehost::Error when invalid.
     static Bytes Base64Decode(std::string_view text);
-
-    static bool IsValidUTF8(std::string_view text);
-    // The text with every ill-formed UTF-8 sequence replaced by U+FFFD.
-    static std::string ToValidUTF8(std::string_view text);
-    // Reads one code point at pos and moves past it; an ill-formed sequence reads as U+FFFD and
-    // moves past its longest valid prefix (at least one byte), as Unicode recommends.
-    static char32_t NextCodePoint(std::string_view text, std::size_t& pos);
-    // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF become U+FFFD.
-    static void AppendUTF8(std::string& out, char32_t codePoint);
 };
 
 } // namespace tilehost::host

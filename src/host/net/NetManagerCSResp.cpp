@@ -1,4 +1,5 @@
 #include "host/net/NetManagerCSResp.h"
+#include "engine/core/Utf8.h"
 
 #include "host/core/Common.h"
 
@@ -19,7 +20,7 @@ std::optional<std::string> NetManagerCSResp::error() const
 const std::string& NetManagerCSResp::text()
 {
     if (_text.empty() && !error())
-        _text = Common::ToValidUTF8(
+        _text = engine::ToValidUtf8(
             std::string_view(reinterpret_cast<const char*>(resp->body.data()), resp->body.size()));
     return _text;
 }

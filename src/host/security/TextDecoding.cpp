@@ -1,4 +1,5 @@
 #include "host/security/TextDecoding.h"
+#include "engine/core/Utf8.h"
 
 #include "host/core/Common.h"
 
@@ -32,13 +33,13 @@ std::string FromUtf16(std::string_view text, bool bigEndian)
             const std::uint32_t low = Unit(text, pos, 2, bigEndian);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 pos += 2;
-                Common::AppendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                engine::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 continue;
             }
         }
-        Common::AppendUTF8(out, u); // a lone surrogate comes out as U+FFFD
+        engine::AppendUtf8(out, u); // a lone surrogate comes out as U+FFFD
     }
-    if (pos < text.size()) Common::AppendUTF8(out, kReplacement);
+    if (pos < text.size()) engine::AppendUtf8(out, kReplacement);
     return out;
 }
 
@@ -48,8 +49,8 @@ std::string FromUtf32(std::string_view text, bool bigEndian)
     out.reserve(text.size());
     std::size_t pos = 0;
     for (; pos + 4 <= text.size(); pos += 4)
-        Common::AppendUTF8(out, Unit(text, pos, 4, bigEndian));
-    if (pos < text.size()) Common::AppendUTF8(out, kReplacement);
+        engine::AppendUtf8(out, Unit(text, pos, 4, bigEndian));
+    if (pos < text.size()) engine::AppendUtf8(out, kReplacement);
     return out;
 }
 
@@ -58,13 +59,13 @@ std::string FromUtf32(std::string_view text, bool bigEndian)
 std::string DecodeTextWithBOM(std::string bytes)
 {
     const std::string_view text = bytes;
-    if (text.starts_with("\xEF\xBB\xBF")) return Common::ToValidUTF8(text.substr(3));
+    if (text.starts_with("\xEF\xBB\xBF")) return engine::ToValidUtf8(text.substr(3));
     if (text.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) return FromUtf32(text.substr(4), true);
     if (text.starts_with(std::string_view("\xFF\xFE\x00\x00", 4))) return FromUtf32(text.substr(4), false);
     if (text.starts_with("\xFE\xFF")) return FromUtf16(text.substr(2), true);
     if (text.starts_with("\xFF\xFE")) return FromUtf16(text.substr(2), false);
-    if (Common::IsValidUTF8(text)) return bytes;
-    return Common::ToValidUTF8(text);
+    if (engine::IsValidUtf8(text)) return bytes;
+    return engine::ToValidUtf8(text);
 }
 
 } // namespace tilehost::host

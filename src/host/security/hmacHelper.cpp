@@ -1,4 +1,5 @@
 #include "host/security/hmacHelper.h"
+#include "engine/core/Utf8.h"
 
 #include "host/core/Common.h"
 #include "host/security/Hex.h"
@@ -31,7 +32,7 @@ Bytes AsciiBytes(std::string_view text)
     Bytes out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = Common::NextCodePoint(text, pos);
+        const char32_t c = engine::NextCodePoint(text, pos);
         out.push_back(c < 0x80 ? static_cast<std::uint8_t>(c) : '?');
     }
     return out;

@@ -1,4 +1,5 @@
 #include "host/core/Common.h"
+#include "engine/core/Utf8.h"
 
 #include "engine/core/Error.h"
 
@@ -107,12 +108,12 @@ TEST(CommonTest, ToValidUTF8FindsBadBytesAnywhereInLongText)
     for (std::size_t at = 0; at < 200; ++at) {
         std::string text(200, 'a');
         text[at] = '\x80';
-        EXPECT_FALSE(Common::IsValidUTF8(text)) << at;
+        EXPECT_FALSE(engine::IsValidUtf8(text)) << at;
         std::string repaired(200, 'a');
         repaired.replace(at, 1, "\xEF\xBF\xBD");
-        EXPECT_EQ(Common::ToValidUTF8(text), repaired) << at;
+        EXPECT_EQ(engine::ToValidUtf8(text), repaired) << at;
         text.replace(at, 1, "\xE4\xB8\x96");
-        EXPECT_TRUE(Common::IsValidUTF8(text)) << at;
+        EXPECT_TRUE(engine::IsValidUtf8(text)) << at;
     }
 }
 

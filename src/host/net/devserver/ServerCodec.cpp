@@ -6,7 +6,7 @@
 #include "host/net/socket/MessageType.h"
 #include "host/net/socket/codec/Decoder.h"
 #include "host/net/socket/codec/Encoder.h"
-#include "host/net/socket/codec/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace tilehost::host {
 
@@ -65,7 +65,7 @@ ClientMessage ServerCodec::Decode(ByteView bytes)
         if (bytes.size() < at + 1 + n)
             throw Error("route of " + std::to_string(n) + " bytes runs past the message");
         msg.route.assign(reinterpret_cast<const char*>(bytes.data()) + at + 1, n);
-        if (!IsValidUtf8(msg.route)) throw Error("route is not valid UTF-8");
+        if (!engine::IsValidUtf8(msg.route)) throw Error("route is not valid UTF-8");
         at += 1 + n;
     }
     const ByteView body = bytes.subspan(at);

@@ -1,7 +1,7 @@
 #include "host/net/socket/JsonText.h"
 
 #include "engine/core/Error.h"
-#include "host/net/socket/codec/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
@@ -56,7 +56,7 @@ rapidjson::Document JsonText::ParseObject(std::string_view text, std::string_vie
 {
     auto what = [&] { return std::string(whatText) + (name.empty() ? "" : "'" + std::string(name) + "'"); };
     // Checked as a whole, faster than the parser's per-string check: JSON outside strings is ASCII.
-    if (!IsValidUtf8(text)) throw Error(what() + " is not valid UTF-8");
+    if (!engine::IsValidUtf8(text)) throw Error(what() + " is not valid UTF-8");
     rapidjson::Document doc;
     rapidjson::ParseResult result;
     bool tooDeep = false;

@@ -4,7 +4,7 @@
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/codec/Decoder.h"
 #include "host/net/socket/codec/Encoder.h"
-#include "host/net/socket/codec/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <charconv>
 
@@ -123,7 +123,7 @@ std::optional<Message> MessageProtocol::decode(ByteView bytes)
                 throw Error("MessageProtocol.decode: push route of " + std::to_string(n) +
                             " bytes runs past the message");
             route.assign(reinterpret_cast<const char*>(bytes.data()) + 2, n);
-            if (!IsValidUtf8(route)) throw Error("MessageProtocol.decode: push route is not valid UTF-8");
+            if (!engine::IsValidUtf8(route)) throw Error("MessageProtocol.decode: push route is not valid UTF-8");
             bodyStart = 2 + n;
         }
     } else if (type == MessageType::MSG_RESPONSE) {

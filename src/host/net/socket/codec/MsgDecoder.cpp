@@ -3,7 +3,7 @@
 #include "engine/core/Error.h"
 #include "host/net/socket/codec/Decoder.h"
 #include "host/net/socket/codec/ProtoTable.h"
-#include "host/net/socket/codec/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -144,7 +144,7 @@ Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t 
     case ValueKind::String: {
         const std::uint32_t length = ReadVarint(end);
         const auto* at = reinterpret_cast<const char*>(Take(length, end));
-        if (!IsValidUtf8({at, length})) throw Error("string is not valid UTF-8");
+        if (!engine::IsValidUtf8({at, length})) throw Error("string is not valid UTF-8");
         return Value(at, length, alloc);
     }
     case ValueKind::Message: {
