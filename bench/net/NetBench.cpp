@@ -15,6 +15,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "RateReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -170,13 +172,6 @@ end)
     lua::Environment env;
 };
 
-void Report(benchmark::State& state, double bareSeconds, double oursSeconds, double items, const char* unit)
-{
-    state.counters[std::string("bare_") + unit] = benchmark::Counter(items / bareSeconds);
-    state.counters[std::string("ours_") + unit] = benchmark::Counter(items / oursSeconds);
-    state.counters["ratio"] = benchmark::Counter(bareSeconds / oursSeconds);
-}
-
 void BM_Pushes(benchmark::State& state)
 {
     ServerThread server;
@@ -199,7 +194,7 @@ void BM_Pushes(benchmark::State& state)
         oursSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         items += n;
     }
-    Report(state, bareSeconds, oursSeconds, items, "msgs_per_s");
+    ReportRates(state, bareSeconds, oursSeconds, items, "msgs_per_s");
 }
 BENCHMARK(BM_Pushes)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -226,7 +221,7 @@ void BM_RoundTrips(benchmark::State& state)
         oursSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         items += kTrips;
     }
-    Report(state, bareSeconds, oursSeconds, items, "trips_per_s");
+    ReportRates(state, bareSeconds, oursSeconds, items, "trips_per_s");
 }
 BENCHMARK(BM_RoundTrips)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "RateReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,13 +98,6 @@ struct Setup {
     std::unique_ptr<WebSocketConnection> ours;
 };
 
-void Report(benchmark::State& state, double bareSeconds, double oursSeconds, double items, const char* unit)
-{
-    state.counters[std::string("bare_") + unit] = benchmark::Counter(items / bareSeconds);
-    state.counters[std::string("ours_") + unit] = benchmark::Counter(items / oursSeconds);
-    state.counters["ratio"] = benchmark::Counter(bareSeconds / oursSeconds);
-}
-
 void BM_Pushes(benchmark::State& state)
 {
     Setup setup;
@@ -124,7 +119,7 @@ void BM_Pushes(benchmark::State& state)
         oursSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         items += count;
     }
-    Report(state, bareSeconds, oursSeconds, items, "msgs_per_s");
+    ReportRates(state, bareSeconds, oursSeconds, items, "msgs_per_s");
 }
 BENCHMARK(BM_Pushes)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +146,7 @@ void BM_RoundTrips(benchmark::State& state)
         oursSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         items += 100;
     }
-    Report(state, bareSeconds, oursSeconds, items, "trips_per_s");
+    ReportRates(state, bareSeconds, oursSeconds, items, "trips_per_s");
 }
 BENCHMARK(BM_RoundTrips)->Unit(benchmark::kMillisecond);
 
