@@ -33,13 +33,19 @@ lua::ScriptTable GameObjectLuaCompExt::AddComponentLua(engine::GameObject& go, c
     return script ? script->luaScriptObj() : lua::ScriptTable();
 }
 
+namespace {
+// The exact class name first; otherwise the kind-test hook on the component's own table.
+bool IsOfLuaClass(const ILuaComponent& script, const std::string& luaScriptName)
+{
+    return script.scriptName() == luaScriptName || script.IsKindOf(script.luaScriptObj(), luaScriptName);
+}
+} // namespace
+
 ILuaComponent* GameObjectLuaCompExt::FindMatch(const engine::GameObject& go, const std::string& luaScriptName)
 {
     for (engine::Component* component : go.Components()) {
         auto* script = dynamic_cast<ILuaComponent*>(component);
-        if (script == nullptr) continue;
-        if (script->scriptName() == luaScriptName || script->IsKindOf(script->luaScriptObj(), luaScriptName))
-            return script;
+        if (script != nullptr && IsOfLuaClass(*script, luaScriptName)) return script;
     }
     return nullptr;
 }
@@ -62,8 +68,7 @@ void GameObjectLuaCompExt::RemoveComponentLua(engine::GameObject& go, const std:
     std::vector<engine::Handle<engine::Object>> targets;
     for (engine::Component* component : go.Components()) {
         auto* script = dynamic_cast<ILuaComponent*>(component);
-        if (script == nullptr) continue;
-        if (script->scriptName() == luaScriptName || script->IsKindOf(script->luaScriptObj(), luaScriptName))
+        if (script != nullptr && IsOfLuaClass(*script, luaScriptName))
             if (engine::Object* target = script->csCompObj()) targets.emplace_back(target);
     }
     for (const auto& target : targets) go.GetWorld().Destroy(target.Get());
