@@ -2,6 +2,7 @@
 // ratios are baseline time / helper time (1.0 means the helper adds nothing).
 #include "host/security/AESHelper.h"
 #include "host/security/Crypto.h"
+#include "host/security/OpenSsl.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tilehost::host {
@@ -65,66 +67,105 @@ std::string AsciiText(std::size_t size)
     return text;
 }
 
-// AES-256-ECB with PKCS #7 into a buffer that already exists: the cipher's own cost.
-std::size_t EvpRun(EVP_CIPHER_CTX* ctx, bool encrypt, const unsigned char* key, const std::uint8_t* in,
-                   std::size_t size, std::uint8_t* out)
+// Mostly non-ASCII text, as in messages with Chinese names and chat: every byte goes through the
+// full UTF-8 check.
+std::string ChineseText(std::size_t size)
 {
-    int n = 0, last = 0;
-    if (encrypt) {
-        EVP_EncryptInit_ex2(ctx, EVP_aes_256_ecb(), key, nullptr, nullptr);
-        EVP_EncryptUpdate(ctx, out, &n, in, static_cast<int>(size));
-        EVP_EncryptFinal_ex(ctx, out + n, &last);
-    } else {
-        EVP_DecryptInit_ex2(ctx, EVP_aes_256_ecb(), key, nullptr, nullptr);
-        EVP_DecryptUpdate(ctx, out, &n, in, static_cast<int>(size));
-        if (EVP_DecryptFinal_ex(ctx, out + n, &last) != 1) throw std::runtime_error("bad padding");
-    }
-    return static_cast<std::size_t>(n + last);
+    static constexpr std::string_view kPiece =
+        "{\"name\":\"\xE5\xBC\xA0\xE4\xB8\x89\",\"msg\":\"\xE4\xBD\xA0\xE5\xA5\xBD"
+        "\xE4\xB8\x96\xE7\x95\x8C\xE5\x92\x8C\xE7\x89\x8C\"}";
+    std::string text;
+    while (text.size() + kPiece.size() <= size)
+        text += kPiece;
+    text.append(size - text.size(), ' ');
+    return text;
 }
+
+// OpenSSL's EVP loop at its best: the cipher fetched and the key schedule made once, each run only
+// restarting the context. AES-256-ECB with PKCS #7 into a buffer that already exists.
+class EvpLoop {
+  public:
+    EvpLoop(bool encrypt, const std::string& key)
+        : m_encrypt(encrypt ? 1 : 0), m_cipher(EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)),
+          m_ctx(EVP_CIPHER_CTX_new())
+    {
+        if (EVP_CipherInit_ex2(m_ctx.get(), m_cipher.get(),
+                               reinterpret_cast<const unsigned char*>(key.data()), nullptr, m_encrypt,
+                               nullptr) != 1)
+            throw std::runtime_error("cipher set-up failed");
+    }
+
+    std::size_t Run(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
+    {
+        int n = 0, last = 0;
+        EVP_CipherInit_ex2(m_ctx.get(), nullptr, nullptr, nullptr, m_encrypt, nullptr);
+        EVP_CipherUpdate(m_ctx.get(), out, &n, in, static_cast<int>(size));
+        if (EVP_CipherFinal_ex(m_ctx.get(), out + n, &last) != 1) throw std::runtime_error("bad padding");
+        return static_cast<std::size_t>(n + last);
+    }
+
+  private:
+    int m_encrypt;
+    OpenSslPtr<EVP_CIPHER> m_cipher;
+    OpenSslPtr<EVP_CIPHER_CTX> m_ctx;
+};
 
 void AesEncrypt1MiB(benchmark::State& state)
 {
     AESHelper::InitCore();
     const std::string text = AsciiText(1 << 20);
     const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto* key = reinterpret_cast<const unsigned char*>(AESHelper::Key.data());
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
+    EvpLoop evp(true, AESHelper::Key);
     std::vector<std::uint8_t> kept(text.size() + 16);
     Compare(
         state, 16, [&] { benchmark::DoNotOptimize(AESHelper::AESEncrypt(text)); },
         [&] {
             Bytes out(text.size() / 16 * 16 + 16);
-            out.resize(EvpRun(ctx.get(), true, key, in, text.size(), out.data()));
+            out.resize(evp.Run(in, text.size(), out.data()));
             benchmark::DoNotOptimize(out);
         },
         [&] {
-            benchmark::DoNotOptimize(EvpRun(ctx.get(), true, key, in, text.size(), kept.data()));
+            benchmark::DoNotOptimize(evp.Run(in, text.size(), kept.data()));
+            benchmark::ClobberMemory();
+        });
+}
+
+// Decryption of a text of the given size and kind; the baseline returns the bytes as a new string
+// without looking at them.
+void AesDecrypt(benchmark::State& state, const std::string& text, int batch)
+{
+    AESHelper::InitCore();
+    const Bytes sealed = AESHelper::AESEncrypt(text);
+    if (AESHelper::AESDecrypt(sealed) != text) throw std::runtime_error("the text does not come back");
+    EvpLoop evp(false, AESHelper::Key);
+    std::vector<std::uint8_t> kept(sealed.size() + 16);
+    Compare(
+        state, batch, [&] { benchmark::DoNotOptimize(AESHelper::AESDecrypt(sealed)); },
+        [&] {
+            std::string out(sealed.size() + 16, '\0');
+            out.resize(evp.Run(sealed.data(), sealed.size(), reinterpret_cast<std::uint8_t*>(out.data())));
+            benchmark::DoNotOptimize(out);
+        },
+        [&] {
+            benchmark::DoNotOptimize(evp.Run(sealed.data(), sealed.size(), kept.data()));
             benchmark::ClobberMemory();
         });
 }
 
 void AesDecrypt1MiB(benchmark::State& state)
 {
-    AESHelper::InitCore();
-    const Bytes sealed = AESHelper::AESEncrypt(AsciiText(1 << 20));
-    const auto* key = reinterpret_cast<const unsigned char*>(AESHelper::Key.data());
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
-    std::vector<std::uint8_t> kept(sealed.size() + 16);
-    Compare(
-        state, 16, [&] { benchmark::DoNotOptimize(AESHelper::AESDecrypt(sealed)); },
-        [&] {
-            std::string out(sealed.size() + 16, '\0');
-            out.resize(EvpRun(ctx.get(), false, key, sealed.data(), sealed.size(),
-                              reinterpret_cast<std::uint8_t*>(out.data())));
-            benchmark::DoNotOptimize(out);
-        },
-        [&] {
-            benchmark::DoNotOptimize(
-                EvpRun(ctx.get(), false, key, sealed.data(), sealed.size(), kept.data()));
-            benchmark::ClobberMemory();
-        });
+    AesDecrypt(state, AsciiText(1 << 20), 16);
+}
+
+void AesDecryptChinese1MiB(benchmark::State& state)
+{
+    AesDecrypt(state, ChineseText(1 << 20), 16);
+}
+
+// A typical message: a short JSON text.
+void AesDecrypt200B(benchmark::State& state)
+{
+    AesDecrypt(state, AsciiText(200), 4096);
 }
 
 // MD5 of a 100 MiB file; the baseline reads it with plain stdio in 1 MiB pieces.
@@ -162,6 +203,8 @@ void Md5File100MiB(benchmark::State& state)
 
 BENCHMARK(AesEncrypt1MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(AesDecrypt1MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(AesDecryptChinese1MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(AesDecrypt200B)->Unit(benchmark::kMillisecond);
 BENCHMARK(Md5File100MiB)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace

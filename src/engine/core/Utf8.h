@@ -8,6 +8,11 @@
 namespace tilehost::engine {
 
 bool IsValidUtf8(std::string_view text);
+// Length of the leading run of whole well-formed sequences: where the first ill-formed or cut-off
+// sequence starts, or the size of the text when it is all well-formed. Since a sequence has at most
+// four bytes, a stop four or more bytes before the end is ill-formed whatever follows, which lets a
+// caller check text that arrives in pieces.
+std::size_t ValidUtf8Prefix(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string ToValidUtf8(std::string_view text);
 // Reads one code point at pos and moves past it; an ill-formed sequence reads as U+FFFD and moves

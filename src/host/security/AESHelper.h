@@ -33,6 +33,10 @@ class AESHelper {
     static EVP_CIPHER_CTX* Prepare(const char* operation, bool encrypt);
 
     static inline OpenSslPtr<EVP_CIPHER_CTX> aesAlg;
+    // The key and direction aesAlg's key schedule was made for (-1: none), so that runs under the
+    // same ones restart the cipher without making it again. Key is public and may change anytime.
+    static inline std::string installedKey;
+    static inline int installedDirection = -1;
 };
 
 } // namespace tilehost::host

@@ -20,6 +20,7 @@ class CryptoError : public Error {
 [[noreturn]] void ThrowOpenSslError(const std::string& what);
 
 struct OpenSslDeleter {
+    void operator()(EVP_CIPHER* p) const { EVP_CIPHER_free(p); }
     void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
     void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
     void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); }

@@ -58,13 +58,24 @@ std::string FromUtf32(std::string_view text, bool bigEndian)
 
 std::string DecodeTextWithBOM(std::string bytes)
 {
+    const bool wellFormed = engine::IsValidUtf8(bytes);
+    return DecodeTextWithBOM(std::move(bytes), wellFormed);
+}
+
+std::string DecodeTextWithBOM(std::string bytes, bool wellFormed)
+{
     const std::string_view text = bytes;
-    if (text.starts_with("\xEF\xBB\xBF")) return engine::ToValidUtf8(text.substr(3));
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        if (!wellFormed) return engine::ToValidUtf8(text.substr(3));
+        bytes.erase(0, 3);
+        return bytes;
+    }
+    // The other marks are not well-formed UTF-8, so well-formed bytes never carry one.
+    if (wellFormed) return bytes;
     if (text.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) return FromUtf32(text.substr(4), true);
     if (text.starts_with(std::string_view("\xFF\xFE\x00\x00", 4))) return FromUtf32(text.substr(4), false);
     if (text.starts_with("\xFE\xFF")) return FromUtf16(text.substr(2), true);
     if (text.starts_with("\xFF\xFE")) return FromUtf16(text.substr(2), false);
-    if (engine::IsValidUtf8(text)) return bytes;
     return engine::ToValidUtf8(text);
 }
 

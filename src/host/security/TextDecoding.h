@@ -7,5 +7,7 @@ namespace tilehost::host {
 
 // Always well-formed UTF-8; what does not decode becomes U+FFFD.
 std::string DecodeTextWithBOM(std::string bytes);
+// The same for bytes whose check is done: wellFormed tells whether they are well-formed UTF-8.
+std::string DecodeTextWithBOM(std::string bytes, bool wellFormed);
 
 } // namespace tilehost::host

@@ -22,6 +22,21 @@ std::string FromHex(std::string_view hex)
     return out;
 }
 
+// AES-256-ECB in a context of its own, as a second opinion on the helper's shared one.
+Bytes FreshEncrypt(const std::string& key, std::string_view text)
+{
+    OpenSslPtr<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
+    Bytes out(text.size() + 16);
+    int n = 0, last = 0;
+    EXPECT_EQ(EVP_EncryptInit_ex2(ctx.get(), EVP_aes_256_ecb(), AsBytes(key).data(), nullptr, nullptr), 1);
+    EXPECT_EQ(EVP_EncryptUpdate(ctx.get(), out.data(), &n, AsBytes(std::string(text)).data(),
+                                static_cast<int>(text.size())),
+              1);
+    EXPECT_EQ(EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &last), 1);
+    out.resize(static_cast<std::size_t>(n + last));
+    return out;
+}
+
 bool IsKeyOfDigits(const std::string& key)
 {
     return key.size() == 32 && key.find_first_not_of("12345678") == std::string::npos;
@@ -159,6 +174,55 @@ TEST(AESHelperTest, DecryptRejectsBrokenCiphertext)
     EXPECT_THROW(AESHelper::AESDecryptWithURLBase64("not*base64"), Error);
     AESHelper::Key = "123";
     EXPECT_THROW(AESHelper::AESEncrypt("x"), Error);
+}
+
+TEST(AESHelperTest, TheSharedCipherFollowsKeyChangesAndRecoversFromFailures)
+{
+    // The cipher keeps its key schedule between runs; every change of key or direction, and a
+    // failed run, must still give what a fresh context gives.
+    AESHelper::InitCore();
+    const std::string a(32, '1'), b(32, '2');
+    AESHelper::Key = a;
+    const Bytes underA = AESHelper::AESEncrypt("text");
+    EXPECT_EQ(underA, FreshEncrypt(a, "text"));
+    EXPECT_EQ(AESHelper::AESEncrypt("other"), FreshEncrypt(a, "other"));
+    AESHelper::Key = b;
+    const Bytes underB = AESHelper::AESEncrypt("text");
+    EXPECT_EQ(underB, FreshEncrypt(b, "text"));
+    EXPECT_EQ(AESHelper::AESDecrypt(underB), "text");
+    AESHelper::Key = a;
+    EXPECT_EQ(AESHelper::AESDecrypt(underA), "text");
+    EXPECT_THROW(AESHelper::AESDecrypt(underB), CryptoError);
+    EXPECT_EQ(AESHelper::AESDecrypt(underA), "text");
+    EXPECT_EQ(AESHelper::AESEncrypt("text"), underA);
+    // A fresh key from InitCore is used, not the schedule of the one before.
+    AESHelper::InitCore();
+    EXPECT_EQ(AESHelper::AESEncrypt("text"), FreshEncrypt(AESHelper::Key, "text"));
+}
+
+TEST(AESHelperTest, DecryptedTextIsCheckedAcrossPieces)
+{
+    // Long texts are decrypted and checked a piece at a time: sequences cut by the end of a piece
+    // must come back whole, and bad bytes near it must be caught, as in one pass over the text.
+    AESHelper::InitCore();
+    const std::string_view glyphs[] = {"a", "\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80"};
+    std::string base; // ten bytes a cycle, so sequences fall across every offset in a block
+    for (std::size_t i = 0; base.size() < 70000; ++i)
+        base += glyphs[i % 4];
+    for (std::size_t shift = 0; shift < 10; ++shift) {
+        const std::string text = std::string(shift, 'x') + base;
+        EXPECT_EQ(AESHelper::AESDecrypt(AESHelper::AESEncrypt(text)), text) << shift;
+    }
+    std::vector<std::string> broken = {base + "\xE4\xB8", "\xEF\xBB\xBF" + base + "\x80",
+                                       std::string("\xFF\xFE") + "a"};
+    for (std::size_t edge = 16384; edge < base.size(); edge += 16384) {
+        for (std::size_t at = edge - 24; at < edge + 8; ++at) {
+            broken.push_back(base);
+            broken.back()[at] = '\xFF';
+        }
+    }
+    for (const std::string& text : broken)
+        EXPECT_EQ(AESHelper::AESDecrypt(AESHelper::AESEncrypt(text)), DecodeTextWithBOM(text)) << text.size();
 }
 
 TEST(AESHelperTest, ByteOrderMarkSelectsTheEncoding)
