@@ -50,76 +50,45 @@ __attribute__((target("avx2"))) std::size_t SkipAsciiBlocksAvx2(const unsigned c
     return pos;
 }
 
-// Error classes of a pair of bytes (the one before, the current one), each decided by the high and
-// low half of the byte before and the high half of the current byte: a lookup of each half gives
-// the classes it allows, and a class present in all three is an error. Two continuations in a row
-// are an error only where no three- or four-byte lead came two or three bytes before.
+// Error classes of a pair of bytes (the one before, the current one). Each class is decided by the
+// high and the low half of the byte before and the high half of the current byte: the lookup of
+// each half gives the classes that half fits, and a class that all three fit is an error. Two
+// continuations in a row are an error only where no three- or four-byte lead came two or three
+// bytes before, which is checked apart.
 constexpr char kTooShort = 1 << 0;  // lead, then no continuation
 constexpr char kTooLong = 1 << 1;   // ASCII, then a continuation
 constexpr char kOverlong3 = 1 << 2; // E0 80..9F
 constexpr char kTooLarge = 1 << 3;  // F4 90..BF, F5..FF 90..BF
 constexpr char kSurrogate = 1 << 4; // ED A0..BF
 constexpr char kOverlong2 = 1 << 5; // C0 or C1, then a continuation
-constexpr char kBit6 = 1 << 6;      // F0 80..8F (overlong) and F5..FF 80..8F (too large)
+constexpr char kBit6 = 1 << 6;      // F0 80..8F (overlong), F5..FF 80..8F (too large)
 constexpr char kTwoConts = static_cast<char>(1 << 7);
-constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
-
-constexpr char kLarge = kCarry | kTooLarge | kBit6;
+constexpr char kAny = kTooShort | kTooLong | kTwoConts; // the classes that need no particular low half
+constexpr char kLarge = kAny | kTooLarge | kBit6;
 constexpr char kCont = kTooLong | kOverlong2 | kTwoConts;
-// Indexed by the high half of the byte before.
-constexpr char kByte1High[16] = {kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTooLong,
-                                 kTwoConts,
-                                 kTwoConts,
-                                 kTwoConts,
-                                 kTwoConts,
-                                 kTooShort | kOverlong2,
-                                 kTooShort,
-                                 kTooShort | kOverlong3 | kSurrogate,
-                                 kTooShort | kTooLarge | kBit6};
-// Indexed by the low half of the byte before.
-constexpr char kByte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kBit6,
-                                kCarry | kOverlong2,
-                                kCarry,
-                                kCarry,
-                                kCarry | kTooLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge,
-                                kLarge | kSurrogate,
-                                kLarge,
-                                kLarge};
-// Indexed by the high half of the current byte.
-constexpr char kByte2High[16] = {kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kCont | kOverlong3 | kBit6,
-                                 kCont | kOverlong3 | kTooLarge,
-                                 kCont | kSurrogate | kTooLarge,
-                                 kCont | kSurrogate | kTooLarge,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort,
-                                 kTooShort};
+
+// clang-format off
+// By the high half of the byte before: 0..7 ASCII, 8..B continuation, C..F lead.
+constexpr char kByte1High[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kBit6};
+// By the low half of the byte before.
+constexpr char kByte1Low[16] = {
+    kAny | kOverlong3 | kOverlong2 | kBit6, kAny | kOverlong2, kAny, kAny,
+    kAny | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+    kLarge, kLarge | kSurrogate, kLarge, kLarge};
+// By the high half of the current byte.
+constexpr char kByte2High[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kCont | kOverlong3 | kBit6, kCont | kOverlong3 | kTooLarge,
+    kCont | kSurrogate | kTooLarge, kCont | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
 // Above these, a lead in the last three bytes of a block needs more bytes than the block has left.
-constexpr char kLastLeads[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,     -1,     -1,
-                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\xEF', '\xDF', '\xBF'};
+constexpr char kLastLeads[32] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\xEF', '\xDF', '\xBF'};
+// clang-format on
 
 // Checks 32-byte blocks from start, a sequence start, up to the first block with an error or the
 // last whole block; returns a sequence start before which all is well-formed, with at most a few
