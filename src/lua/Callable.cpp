@@ -18,15 +18,61 @@ std::string DescribeFunction(lua_State* L, int index)
 CallableBase::CallableBase(lua_State* L, int index, std::string name)
     : m_function(L, index), m_name(name.empty() ? DescribeFunction(L, index) : std::move(name))
 {
+    CacheCallData();
 }
 
 CallableBase::CallableBase(ScriptFunction function, ScriptTable target, std::string name)
     : m_function(std::move(function)), m_target(std::move(target)), m_name(std::move(name))
 {
+    // A call pushes both from one registry.
+    if (m_function.Core() && m_target.Core() && m_target.Core() != m_function.Core())
+        throw Error("script callable '" + m_name + "': its target belongs to another script environment");
+    CacheCallData();
+}
+
+CallableBase::CallableBase(CallableBase&& other) noexcept
+    : m_core(other.m_core), m_functionRef(other.m_functionRef), m_targetRef(other.m_targetRef),
+      m_function(std::move(other.m_function)), m_target(std::move(other.m_target)),
+      m_name(std::move(other.m_name))
+{
+    other.ClearCallData();
+}
+
+CallableBase& CallableBase::operator=(CallableBase&& other) noexcept
+{
+    if (this != &other) {
+        m_function = std::move(other.m_function);
+        m_target = std::move(other.m_target);
+        m_name = std::move(other.m_name);
+        m_core = other.m_core;
+        m_functionRef = other.m_functionRef;
+        m_targetRef = other.m_targetRef;
+        other.ClearCallData();
+    }
+    return *this;
+}
+
+void CallableBase::CacheCallData()
+{
+    if (!m_function.Core()) {
+        ClearCallData();
+        return;
+    }
+    m_core = m_function.Core().get();
+    m_functionRef = m_function.Ref();
+    m_targetRef = m_target.Core() ? m_target.Ref() : LUA_NOREF;
+}
+
+void CallableBase::ClearCallData()
+{
+    m_core = nullptr;
+    m_functionRef = LUA_NOREF;
+    m_targetRef = LUA_NOREF;
 }
 
 void CallableBase::Release()
 {
+    ClearCallData();
     m_function.Release();
     m_target.Release();
 }
@@ -44,24 +90,26 @@ std::string CallableBase::TargetName() const
     return text;
 }
 
-std::pair<lua_State*, int> CallableBase::Begin(int nargs) const
+void CallableBase::ThrowUnusable() const
 {
-    lua_State* L = m_function.Core() ? m_function.Core()->CallState() : nullptr;
-    if (L == nullptr) {
-        if (m_function.Core())
-            throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
-        throw StaleError("empty script callable called");
-    }
-    // Lua is single-threaded: a call from another thread would corrupt the state.
-    if (!m_function.Core()->OnOwnThread())
-        throw Error("script callable '" + m_name + "' called off the script environment's thread");
-    if (!lua_checkstack(L, nargs + 4)) throw Error("script callable '" + m_name + "': Lua stack exhausted");
-    PushTraceback(L);
-    int handler = lua_gettop(L);
-    // Both references belong to this live environment, checked above.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_function.Ref());
-    if (m_target.Core()) lua_rawgeti(L, LUA_REGISTRYINDEX, m_target.Ref());
-    return {L, handler};
+    const EnvCore* core = m_core;
+    if (core == nullptr) throw StaleError("empty script callable called");
+    if (!core->Alive())
+        throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
+    throw Error("script callable '" + m_name + "' called off the script environment's thread");
+}
+
+void CallableBase::ThrowStackExhausted() const
+{
+    throw Error("script callable '" + m_name + "': Lua stack exhausted");
+}
+
+void CallableBase::CheckKeptHandler(const Frame& f)
+{
+    lua_Debug ar;
+    if (!f.pushedHandler &&
+        (lua_getstack(f.L, 0, &ar) || lua_tocfunction(f.L, kKeptHandler) != TracebackHandler))
+        throw Error("script call at the base of the main state without the kept error handler");
 }
 
 void CallableBase::ThrowResult(const std::exception& e) const

@@ -40,8 +40,13 @@ class CallableBase {
     // The function at `index` of L; `name` for display (empty: its source and line).
     CallableBase(lua_State* L, int index, std::string name = {});
     CallableBase(ScriptFunction function, ScriptTable target, std::string name);
+    CallableBase(const CallableBase&) = default;
+    CallableBase& operator=(const CallableBase&) = default;
+    // A moved-from callable is empty.
+    CallableBase(CallableBase&& other) noexcept;
+    CallableBase& operator=(CallableBase&& other) noexcept;
 
-    bool IsValid() const { return m_function.IsValid(); }
+    bool IsValid() const { return m_core != nullptr && m_core->Alive(); }
     explicit operator bool() const { return IsValid(); }
     void Release();
 
@@ -56,14 +61,59 @@ class CallableBase {
     friend bool operator==(const CallableBase& a, const CallableBase& b) { return a.Key() == b.Key(); }
 
   protected:
-    // Pushes the traceback handler, the function and the target (if any); returns the state and
-    // the handler's index.
-    std::pair<lua_State*, int> Begin(int nargs) const;
+    // Where a call runs and which message handler it uses.
+    struct Frame {
+        lua_State* L;
+        int handler;        // stack index of the message handler
+        bool pushedHandler; // pushed below the function, to be popped after the call
+    };
+
+    // Checks that the call may run here and now, then pushes the function and the target (if
+    // any). At the main state's base the environment's kept handler serves; anywhere else (inside
+    // a script→host call, on a coroutine) a handler is pushed first.
+    Frame Begin(int nargs) const
+    {
+        EnvCore* core = m_core;
+        // Lua is single-threaded: a call from another thread would corrupt the state.
+        if (core == nullptr || !core->OnOwnThread() || !core->Alive()) [[unlikely]]
+            ThrowUnusable();
+        Frame f{core->CallState(), kKeptHandler, false};
+        if (!lua_checkstack(f.L, nargs + 4)) [[unlikely]]
+            ThrowStackExhausted();
+        if (!core->AtBase()) {
+            PushTraceback(f.L);
+            f.handler = lua_gettop(f.L);
+            f.pushedHandler = true;
+        }
+#ifdef TILEHOST_LUA_CHECKS
+        CheckKeptHandler(f);
+#endif
+        // Both references belong to this live environment (checked above and at construction).
+        lua_rawgeti(f.L, LUA_REGISTRYINDEX, m_functionRef);
+        if (m_targetRef != LUA_NOREF) lua_rawgeti(f.L, LUA_REGISTRYINDEX, m_targetRef);
+        return f;
+    }
     // Arguments the call passes before the declared ones (the target).
-    int Leading() const { return m_target.Core() ? 1 : 0; }
+    int Leading() const
+    {
+        return m_targetRef != LUA_NOREF ? 1 : 0;
+    }
     [[noreturn]] void ThrowResult(const std::exception& e) const;
 
   private:
+    [[noreturn]] void ThrowUnusable() const;
+    [[noreturn]] void ThrowStackExhausted() const;
+    // Throws unless the kept handler is where AtBase says it is (checking builds).
+    static void CheckKeptHandler(const Frame& f);
+    // Copies what a call reads from the handles.
+    void CacheCallData();
+    void ClearCallData();
+
+    // What a call reads, copied from the handles below (which keep it valid), so that a call
+    // touches only this object and the environment. m_core is null when there is no function.
+    EnvCore* m_core = nullptr;
+    int m_functionRef = LUA_NOREF;
+    int m_targetRef = LUA_NOREF; // LUA_NOREF: no target
     ScriptFunction m_function;
     ScriptTable m_target;
     std::string m_name;
@@ -83,11 +133,23 @@ template <class R, class... A> class Callable<R(A...)> : public CallableBase {
 
     R operator()(A... args) const
     {
-        auto [L, handler] = Begin(static_cast<int>(sizeof...(A)));
-        StackRestore restore(L, handler - 1);
-        (Convert<std::decay_t<A>>::Push(L, args), ...);
-        ProtectedCallAt(L, handler, Leading() + static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
-        if constexpr (!std::is_void_v<R>) {
+        constexpr int nargs = static_cast<int>(sizeof...(A));
+        const Frame f = Begin(nargs);
+        lua_State* L = f.L;
+        if constexpr (nargs > 0) {
+            const int pushed = lua_gettop(L); // the function and the target
+            try {
+                (Convert<std::decay_t<A>>::Push(L, args), ...);
+            } catch (...) {
+                lua_settop(L, pushed - 1 - Leading() - (f.pushedHandler ? 1 : 0));
+                throw;
+            }
+        }
+        ProtectedCallAt(L, f.handler, f.pushedHandler, Leading() + nargs, std::is_void_v<R> ? 0 : 1);
+        if constexpr (std::is_void_v<R>) {
+            if (f.pushedHandler) lua_pop(L, 1);
+        } else {
+            StackRestore restore(L, f.pushedHandler ? -3 : -2); // pops the result (and the handler)
             try {
                 return Convert<std::decay_t<R>>::Get(L, -1);
             } catch (const TypeError& e) {
@@ -154,7 +216,6 @@ template <class R, class... A> struct HostFunction {
     static int Call(lua_State* L)
     {
         auto* f = static_cast<std::function<R(A...)>*>(lua_touserdata(L, lua_upvalueindex(1)));
-        EnvCore::Running running(L);
         return Guard(L, [&] { return Invoke(L, *f, std::index_sequence_for<A...>{}); });
     }
     template <size_t... I>
@@ -173,6 +234,7 @@ template <class R, class... A> struct HostFunction {
     }
     static int Collect(lua_State* L)
     {
+        EnvCore::Running running(L); // the function's captures may call scripts as they go
         static_cast<std::function<R(A...)>*>(lua_touserdata(L, 1))->~function();
         return 0;
     }

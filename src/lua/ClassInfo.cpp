@@ -90,6 +90,7 @@ int CollectBox(lua_State* L)
 {
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
     if (box && box->holder) {
+        EnvCore::Running running(L); // a host object's destructor may call scripts
         box->holder->~Holder();
         box->holder = nullptr;
     }

@@ -11,7 +11,7 @@ namespace {
 std::atomic<std::uint64_t> g_serial{0};
 }
 
-EnvCore::EnvCore(lua_State* state) : serial(++g_serial), m_state(state), m_thread(std::this_thread::get_id())
+EnvCore::EnvCore(lua_State* state) : serial(++g_serial), m_state(state), m_threadToken(&detail::t_threadToken)
 {
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <lua.hpp>
@@ -15,6 +14,12 @@
 namespace tilehost::lua {
 
 class Registry;
+
+namespace detail {
+// Its address names the running thread: unique among live threads, and cheaper to read than a
+// thread id.
+inline constinit thread_local char t_threadToken = 0;
+} // namespace detail
 
 class EnvCore : public std::enable_shared_from_this<EnvCore> {
   public:
@@ -31,7 +36,18 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     // next Tick. Does nothing after dispose.
     void Release(int ref);
 
-    bool OnOwnThread() const { return std::this_thread::get_id() == m_thread; }
+    bool OnOwnThread() const { return &detail::t_threadToken == m_threadToken; }
+
+    // True while nothing of ours runs on the state: no host→script call (callDepth) and no
+    // script→host call (Running). The main state is then at its base frame, where index 1 is the
+    // first slot of its stack. Host code is reached from scripts only through Guard, which marks.
+    bool AtBase() const { return m_running == nullptr && callDepth == 0; }
+    // For a forced dispose: calls still on the C++ stack find the state gone.
+    void ForgetCalls()
+    {
+        callDepth = 0;
+        m_running = nullptr;
+    }
 
     // Drops the references queued by other threads; main thread only.
     void ReleasePending();
@@ -69,7 +85,7 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     lua_State* m_running = nullptr;
     // Atomic because holders on other threads test it before queueing a release.
     std::atomic<lua_State*> m_state;
-    std::thread::id m_thread;
+    const char* m_threadToken;
     std::mutex m_mutex;
     std::vector<int> m_pending;
 };

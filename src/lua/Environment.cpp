@@ -23,6 +23,8 @@ Environment::Environment()
     EnvCore* core = m_core.get();
     std::memcpy(lua_getextraspace(m_state), &core, sizeof core);
     lua_atpanic(m_state, Panic);
+    // Kept for the whole life of the state: calls made at its base use it instead of pushing one.
+    PushTraceback(m_state);
     luaL_openlibs(m_state);
     m_registry = std::make_unique<Registry>(m_state);
     m_core->registry = m_registry.get();
@@ -51,7 +53,7 @@ Environment::Environment()
 Environment::~Environment()
 {
     if (m_state == nullptr) return;
-    m_core->callDepth = 0; // a destructor cannot refuse
+    m_core->ForgetCalls(); // a destructor cannot refuse
     Dispose();
 }
 
@@ -143,7 +145,8 @@ void Environment::Tick()
 void Environment::Dispose()
 {
     if (m_state == nullptr) return;
-    if (m_core->callDepth > 0)
+    // A script→host call counts too: a task's coroutine may be the one running.
+    if (!m_core->AtBase())
         throw Error("cannot dispose the script environment while a script call is running");
     lua_State* L = m_state;
     m_state = nullptr;

@@ -8,6 +8,9 @@
 //   env.Run("local json = require('rapidjson') ...", "main");
 //   env.Tick();                                            // housekeeping, now and then
 //   env.Dispose();                                         // handles made by it turn inert
+//
+// The first slot of the main stack holds the error handler that host→script calls use when no
+// script runs, so host code using State() keeps the stack balanced and never clears it.
 #include "lua/Callable.h"
 #include "lua/EnvCore.h"
 #include "lua/Registry.h"

@@ -1,7 +1,5 @@
 #include "lua/ErrorBridge.h"
 
-#include "lua/EnvCore.h"
-
 namespace tilehost::lua {
 
 ScriptError::ScriptError(std::string message, std::string traceback)
@@ -10,9 +8,8 @@ ScriptError::ScriptError(std::string message, std::string traceback)
 {
 }
 
-namespace {
-// Message handler: keeps the message and stores the traceback beside it in a two-slot table.
-int Traceback(lua_State* L)
+// Keeps the message and stores the traceback beside it in a two-slot table.
+int TracebackHandler(lua_State* L)
 {
     const char* message = lua_tostring(L, 1);
     if (message == nullptr) {
@@ -28,29 +25,18 @@ int Traceback(lua_State* L)
     lua_rawseti(L, -2, 2);
     return 1;
 }
-} // namespace
-
-void PushTraceback(lua_State* L)
-{
-    lua_pushcfunction(L, Traceback);
-}
 
 void ProtectedCall(lua_State* L, int nargs, int nresults)
 {
     int base = lua_gettop(L) - nargs; // index of the function
     PushTraceback(L);
     lua_insert(L, base);
-    ProtectedCallAt(L, base, nargs, nresults);
+    ProtectedCallAt(L, base, true, nargs, nresults);
     lua_remove(L, base);
 }
 
-void ProtectedCallAt(lua_State* L, int handler, int nargs, int nresults)
+void ThrowCallError(lua_State* L, bool pushedHandler)
 {
-    EnvCore& core = CoreOf(L);
-    ++core.callDepth;
-    int status = lua_pcall(L, nargs, nresults, handler);
-    --core.callDepth;
-    if (status == LUA_OK) return;
     std::string message;
     std::string traceback;
     if (lua_istable(L, -1)) {
@@ -64,7 +50,7 @@ void ProtectedCallAt(lua_State* L, int handler, int nargs, int nresults)
     } else {
         message = "script error";
     }
-    lua_settop(L, handler - 1);
+    lua_pop(L, pushedHandler ? 2 : 1);
     throw ScriptError(std::move(message), std::move(traceback));
 }
 

@@ -39,7 +39,6 @@ int OverloadSet::Call(lua_State* L)
 int DispatchOverloads(lua_State* L)
 {
     auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-    EnvCore::Running running(L);
     return Guard(L, [&] { return set->Call(L); });
 }
 

@@ -134,6 +134,7 @@ TEST_F(BindingTest, LuaErrorReachesHostWithTraceback)
 {
     Run("function Explode(n) error('boom ' .. n) end");
     auto explode = env.Global<Callable<void(int)>>("Explode");
+    const int top = lua_gettop(env.State());
     try {
         Tracked guard;
         explode(4);
@@ -143,7 +144,7 @@ TEST_F(BindingTest, LuaErrorReachesHostWithTraceback)
         EXPECT_THAT(e.Traceback(), HasSubstr("stack traceback"));
         EXPECT_THAT(e.Traceback(), HasSubstr("Explode"));
     }
-    EXPECT_EQ(lua_gettop(env.State()), 0);
+    EXPECT_EQ(lua_gettop(env.State()), top);
 }
 
 TEST_F(BindingTest, ErrorsCrossBothWaysThroughNestedCalls)

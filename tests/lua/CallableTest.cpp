@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tilehost::lua {
 namespace {
@@ -43,6 +46,7 @@ TEST_F(LuaFixture, CallbackShapes)
 TEST_F(LuaFixture, ResultsAreCheckedAgainstTheSignature)
 {
     Run("function text() return 'x' end function nothing() end");
+    const int top = lua_gettop(env.State());
     try {
         env.Global<Callable<int()>>("text")();
         FAIL() << "no error";
@@ -51,7 +55,69 @@ TEST_F(LuaFixture, ResultsAreCheckedAgainstTheSignature)
         EXPECT_THAT(e.what(), HasSubstr("integer expected, got string"));
     }
     EXPECT_FALSE(env.Global<Callable<std::optional<int>()>>("nothing")().has_value());
-    EXPECT_EQ(lua_gettop(env.State()), 0);
+    EXPECT_EQ(lua_gettop(env.State()), top);
+}
+
+// The error handler differs by where the call starts: the host with no script running, a host
+// function a script called, a coroutine the host resumes (as a frame-stepped task does). Each
+// error still carries its traceback.
+TEST_F(LuaFixture, ScriptErrorsCarryTheirTracebackFromEveryDepth)
+{
+    Run("function Explode(n) error('boom ' .. n) end");
+    auto explode = env.Global<Callable<void(int)>>("Explode");
+    std::vector<std::string> tracebacks;
+    auto attempt = [&] {
+        try {
+            explode(1);
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("boom 1"));
+            tracebacks.push_back(e.Traceback());
+        }
+    };
+    env.SetGlobal("attempt", std::function<void()>(attempt));
+    const int top = lua_gettop(env.State());
+    attempt();
+    Run("attempt()");
+    lua_State* L = env.State();
+    lua_State* co = lua_newthread(L);
+    lua_getglobal(co, "attempt");
+    int results = 0;
+    EXPECT_EQ(lua_resume(co, L, 0, &results), LUA_OK);
+    lua_pop(L, 1);
+    attempt(); // the host's handler is still in place
+    ASSERT_EQ(tracebacks.size(), 4u);
+    for (const auto& t : tracebacks) {
+        EXPECT_THAT(t, HasSubstr("stack traceback"));
+        EXPECT_THAT(t, HasSubstr("Explode"));
+    }
+    EXPECT_THAT(tracebacks[1], HasSubstr("attempt"));
+    EXPECT_EQ(lua_gettop(env.State()), top);
+}
+
+TEST_F(LuaFixture, MovedFromCallablesAreEmptyAndTargetsStayInTheirEnvironment)
+{
+    Run("t = {n = 0} function t:Add(k) self.n = self.n + k end function f() end");
+    auto add = Callable<void(int)>::Method(env.Global<ScriptTable>("t"), "Add");
+    auto moved = std::move(add);
+    moved(2);
+    Callable<void(int)> assigned;
+    assigned = std::move(moved);
+    assigned(3);
+    EXPECT_EQ(Eval<int>("t.n"), 5);
+    for (const auto* empty : {&add, &moved}) {
+        EXPECT_FALSE(empty->IsValid());
+        EXPECT_THROW((*empty)(1), StaleError);
+    }
+
+    Environment other;
+    other.Run("u = {}", "=other");
+    try {
+        Callable<void()>(env.Global<ScriptFunction>("f"), other.Global<ScriptTable>("u"), "f");
+        FAIL() << "accepted a target of another environment";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("belongs to another script environment"));
+    }
 }
 
 } // namespace

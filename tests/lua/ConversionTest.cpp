@@ -31,6 +31,7 @@ TEST_F(LuaFixture, ValuesConvertBothWays)
 
 TEST_F(LuaFixture, BadValuesAreRefusedWithTheReason)
 {
+    const int top = lua_gettop(env.State());
     struct Case {
         std::function<void()> read;
         const char* message;
@@ -54,7 +55,7 @@ TEST_F(LuaFixture, BadValuesAreRefusedWithTheReason)
             EXPECT_THAT(e.what(), HasSubstr(c.message));
         }
     }
-    EXPECT_EQ(lua_gettop(env.State()), 0); // failed reads leave the stack as they found it
+    EXPECT_EQ(lua_gettop(env.State()), top); // failed reads leave the stack as they found it
 }
 
 } // namespace

@@ -103,6 +103,15 @@ TEST_F(LuaFixture, DisposeIsRefusedInsideAScriptCall)
 {
     env.SetGlobal("dispose", std::function<void()>([this] { env.Dispose(); }));
     EXPECT_THAT(ErrorOf("dispose()"), HasSubstr("while a script call is running"));
+    // From a coroutine the host resumes, as a frame-stepped task does: no host→script call runs,
+    // yet the state must stay open under the coroutine.
+    lua_State* L = env.State();
+    lua_State* co = lua_newthread(L);
+    lua_getglobal(co, "dispose");
+    int results = 0;
+    EXPECT_EQ(lua_resume(co, L, 0, &results), LUA_ERRRUN);
+    EXPECT_THAT(lua_tostring(co, -1), HasSubstr("while a script call is running"));
+    lua_pop(L, 1);
     EXPECT_FALSE(env.IsDisposed());
 }
 

@@ -17,10 +17,16 @@ class ComponentRegistry;
 namespace tilehost::host {
 
 class LuaComponent : public engine::Behaviour, public ILuaComponent {
-public:
+  public:
     using LuaCallbackDelegate = lua::Callable<void()>;         // table:Name()
     using LuaCallbackBoolDelegate = lua::Callable<void(bool)>; // table:Name(flag)
 
+  private:
+    // Called every frame: first, next to the engine's fields that the frame's walk reads, so
+    // that the walk touches as few of each component's cache lines as it can.
+    LuaCallbackDelegate m_luaUpdate;
+
+  public:
     // The Lua class name; set in scene data, or taken from the pending name when empty.
     std::string luaScriptName;
 
@@ -37,7 +43,7 @@ public:
 
     bool IsBound() const { return m_luaScriptObj.IsValid(); }
 
-protected:
+  protected:
     virtual void OnAwake() {}
     virtual void OnStart() {}
 
@@ -50,22 +56,19 @@ protected:
     void OnDestroy() override;
 
     // The table's function `name` as a method callable; empty when the field holds no function.
-    template <class Sig>
-    lua::Callable<Sig> FetchCallback(const char* name) const;
+    template <class Sig> lua::Callable<Sig> FetchCallback(const char* name) const;
 
-private:
+  private:
     lua::ScriptTable m_luaScriptObj;
     engine::Handle<engine::Object> m_csCompObj;
     LuaCallbackDelegate m_luaStart;
-    LuaCallbackDelegate m_luaUpdate;
     LuaCallbackDelegate m_luaOnDestroy;
     LuaCallbackDelegate m_luaOnEnable;
     LuaCallbackDelegate m_luaOnDisable;
     LuaCallbackBoolDelegate m_luaOnApplicationPause;
 };
 
-template <class Sig>
-lua::Callable<Sig> LuaComponent::FetchCallback(const char* name) const
+template <class Sig> lua::Callable<Sig> LuaComponent::FetchCallback(const char* name) const
 {
     if (m_luaScriptObj.Get<lua::ScriptValue>(name).TypeName() != "function") return {};
     return lua::Callable<Sig>::Method(m_luaScriptObj, name);
