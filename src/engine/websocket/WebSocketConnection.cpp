@@ -7,11 +7,13 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 
 namespace tilehost::engine {
@@ -38,11 +40,36 @@ struct WebSocketConnection::Impl {
     {
     }
 
+    // Hands `work` to the session's strand. Once the connection is opening, the calling thread
+    // then runs what is ready itself, so a message goes on the wire at once rather than after
+    // the I/O thread has woken up; the strand keeps the two threads from overlapping.
+    template <class F> void Post(F&& work)
+    {
+        asio::post(strand, std::forward<F>(work));
+        if (!opening || io.Context().get_executor().running_in_this_thread()) return;
+        try {
+            io.Context().poll_one();
+        } catch (const std::exception& e) {
+            LogException(std::string("WebSocket send failed: ") + e.what());
+        }
+    }
+
+    // Called once the ending event has been raised.
+    void MarkEnded()
+    {
+        {
+            std::lock_guard lock(endMutex);
+            ended = true;
+        }
+        endCv.notify_all();
+    }
+
     std::string url;
     WebSocketUrl parsed;
     WebSocketSettings settings;
     std::shared_ptr<ssl::context> tls; // outlives the I/O objects below
-    IoThread io;
+    IoThread io{BOOST_ASIO_CONCURRENCY_HINT_DEFAULT};
+    asio::strand<asio::io_context::executor_type> strand{asio::make_strand(io.Context())};
     HandlerSlot<IWebSocketHandler> handler;
     std::shared_ptr<ClientSessionBase> session; // set once by the constructor
     std::atomic<bool> open{false};
@@ -50,6 +77,9 @@ struct WebSocketConnection::Impl {
     std::atomic<bool> closeAsked{false};
     mutable std::mutex responseMutex;
     std::optional<WebSocketHttpStatus> response;
+    std::mutex endMutex;
+    std::condition_variable endCv;
+    bool ended = false;
 };
 
 namespace {
@@ -58,8 +88,8 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
   public:
     template <class... StreamArgs>
     ClientSession(WebSocketConnection::Impl& owner, StreamArgs&&... streamArgs)
-        : StreamSession<Stream>(owner.io.Context(), std::forward<StreamArgs>(streamArgs)...), m_owner(owner),
-          m_resolver(owner.io.Context()), m_deadline(owner.io.Context()), m_pingTimer(owner.io.Context())
+        : StreamSession<Stream>(owner.strand, std::forward<StreamArgs>(streamArgs)...), m_owner(owner),
+          m_resolver(owner.strand), m_deadline(owner.strand), m_pingTimer(owner.strand)
     {
     }
 
@@ -92,6 +122,7 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
         Finish();
         m_owner.handler.Emit(
             [&](IWebSocketHandler& h) { h.OnClose(code, FitCloseReason(std::move(reason))); });
+        m_owner.MarkEnded();
     }
 
   private:
@@ -230,6 +261,7 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
         if (!this->End()) return;
         Finish();
         m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnClose(code, std::move(reason)); });
+        m_owner.MarkEnded();
     }
 
     void Failed(const char* stage, const beast::error_code& ec) override
@@ -251,6 +283,7 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
         if (!this->End()) return;
         Finish();
         m_owner.handler.Emit([&](IWebSocketHandler& h) { h.OnError(info); });
+        m_owner.MarkEnded();
     }
 
     void Finish()
@@ -321,7 +354,7 @@ void WebSocketConnection::SetHandler(std::shared_ptr<IWebSocketHandler> handler)
 void WebSocketConnection::Open()
 {
     if (m_impl->opening.exchange(true)) return;
-    asio::post(m_impl->io.Context(), [session = m_impl->session] { session->Start(); });
+    asio::post(m_impl->strand, [session = m_impl->session] { session->Start(); });
     m_impl->io.Start();
 }
 
@@ -332,14 +365,14 @@ bool WebSocketConnection::IsOpen() const
 
 void WebSocketConnection::SendText(std::string text)
 {
-    asio::post(m_impl->io.Context(), [session = m_impl->session, text = std::move(text)]() mutable {
+    m_impl->Post([session = m_impl->session, text = std::move(text)]() mutable {
         session->Send(Outgoing{Outgoing::Kind::Text, std::move(text), {}, 0});
     });
 }
 
 void WebSocketConnection::SendBinary(std::vector<std::uint8_t> data)
 {
-    asio::post(m_impl->io.Context(), [session = m_impl->session, data = std::move(data)]() mutable {
+    m_impl->Post([session = m_impl->session, data = std::move(data)]() mutable {
         session->Send(Outgoing{Outgoing::Kind::Binary, {}, std::move(data), 0});
     });
 }
@@ -347,9 +380,17 @@ void WebSocketConnection::SendBinary(std::vector<std::uint8_t> data)
 void WebSocketConnection::Close(std::uint16_t code, std::string reason)
 {
     m_impl->closeAsked = true;
-    asio::post(m_impl->io.Context(), [session = m_impl->session, code, reason = std::move(reason)]() mutable {
+    m_impl->Post([session = m_impl->session, code, reason = std::move(reason)]() mutable {
         session->Close(code, std::move(reason));
     });
+}
+
+bool WebSocketConnection::WaitEnded(std::chrono::milliseconds timeout)
+{
+    Impl& impl = *m_impl;
+    if (!impl.opening) return true; // nothing was ever sent
+    std::unique_lock lock(impl.endMutex);
+    return impl.endCv.wait_for(lock, timeout, [&] { return impl.ended; });
 }
 
 std::optional<WebSocketHttpStatus> WebSocketConnection::UpgradeResponse() const

@@ -2,6 +2,7 @@
 // A WebSocket client connection (ws:// and wss://) with its own I/O thread.
 #include "engine/websocket/WebSocketTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,11 +11,12 @@
 
 namespace tilehost::engine {
 
-// One connection to one address. Every method may be called from any thread; events reach the
-// handler on the connection's I/O thread. wss certificates are checked against the system store
-// (and settings.caFile) for the URL's host name, which is also sent as SNI.
-// SetHandler and the destructor wait for a handler call in progress: never call them while
-// holding a lock that the handler takes.
+// One connection to one address. Every method may be called from any thread. Events reach the
+// handler on the connection's I/O thread, or, once Open was called, on a thread inside SendText,
+// SendBinary or Close (that thread writes at once what is ready, rather than waking the I/O
+// thread); never call those, SetHandler or the destructor while holding a lock that the handler
+// takes. wss certificates are checked against the system store (and settings.caFile) for the
+// URL's host name, which is also sent as SNI.
 class WebSocketConnection {
   public:
     // Throws tilehost::Error when the URL is not a valid ws or wss address.
@@ -46,6 +48,11 @@ class WebSocketConnection {
     // answer. Before the connection is open, abandons the attempt and raises OnClose(code, reason).
     // Later calls do nothing.
     void Close(std::uint16_t code = WebSocketCloseCode::Normal, std::string reason = {});
+
+    // Waits until the connection has ended (its OnClose or OnError raised) or `timeout` has
+    // passed; true when it has ended or was never opened. Lets an owner that is shutting down
+    // give the closing handshake a moment before the destructor drops the connection.
+    bool WaitEnded(std::chrono::milliseconds timeout);
 
     // The status of the upgrade response, once the server answered without switching protocols.
     std::optional<WebSocketHttpStatus> UpgradeResponse() const;

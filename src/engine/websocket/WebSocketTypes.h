@@ -47,6 +47,9 @@ class IWebSocketHandler {
 struct WebSocketSettings {
     // Bounds each handshake: resolve + connect + TLS + upgrade together, and the closing one.
     std::chrono::milliseconds handshakeTimeout{10000};
+    // How long an owner that is shutting down waits for a closing handshake to end before it
+    // drops the connection (see WebSocketConnection::WaitEnded).
+    std::chrono::milliseconds closeWait{1000};
     // A ping frame is sent this often while the connection is open; zero sends none.
     std::chrono::milliseconds pingInterval{1000};
     // Extra trusted certificates (PEM) for wss, on top of the system store; for tests and

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
 namespace tilehost::engine {
 namespace {
 
@@ -133,6 +136,59 @@ TEST_F(WebSocketConnectionTest, ClientCloseSendsCodeAndReasonAfterQueuedMessages
 
     connection->Close(); // a second close does nothing
     EXPECT_EQ(events->Events().back().kind, Kind::Close);
+}
+
+TEST_F(WebSocketConnectionTest, WaitEndedReturnsOnceTheClosingHandshakeHasEnded)
+{
+    WebSocketConnection never(Url());
+    EXPECT_TRUE(never.WaitEnded(std::chrono::milliseconds(0))); // never opened: nothing to wait for
+
+    std::shared_ptr<ClientRecorder> events;
+    auto connection = OpenConnection(events);
+    connection->Close();
+    ASSERT_TRUE(connection->WaitEnded(std::chrono::seconds(30)));
+    EXPECT_EQ(events->Events().back().kind, Kind::Close); // raised before the wait returned
+    connection.reset();
+    ASSERT_TRUE(serverEvents->WaitFor([](auto& e) { return e.back().event.kind == Kind::Close; }));
+    EXPECT_EQ(serverEvents->Entries().back().event.code, WebSocketCloseCode::Normal);
+}
+
+// Senders write on their own thread, so several at once must still leave one at a time, each
+// sender's messages in its order.
+TEST_F(WebSocketConnectionTest, SendersOnSeveralThreadsKeepTheirOrder)
+{
+    std::shared_ptr<ClientRecorder> events;
+    auto connection = OpenConnection(events);
+    constexpr int Threads = 4, PerThread = 300;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < Threads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                if (i % 2)
+                    connection->SendText(std::to_string(t) + ":" + std::to_string(i));
+                else {
+                    const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                    connection->SendBinary(std::vector<std::uint8_t>(text.begin(), text.end()));
+                }
+            }
+        });
+    for (auto& s : senders)
+        s.join();
+    ASSERT_TRUE(events->WaitForCount(1 + Threads * PerThread));
+
+    std::map<int, int> next; // sender → the index expected next
+    for (const auto& e : events->Events()) {
+        if (e.kind == Kind::Open) continue;
+        const std::string text = e.kind == Kind::Text ? e.text : std::string(e.bytes.begin(), e.bytes.end());
+        const auto colon = text.find(':');
+        ASSERT_NE(colon, std::string::npos) << text;
+        const int sender = std::stoi(text.substr(0, colon)), index = std::stoi(text.substr(colon + 1));
+        EXPECT_EQ(index, next[sender]) << text;
+        EXPECT_EQ(e.kind, index % 2 ? Kind::Text : Kind::Binary) << text;
+        next[sender] = index + 1;
+    }
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(next[t], PerThread);
 }
 
 TEST_F(WebSocketConnectionTest, ServerCloseAndDropEndTheConnection)

@@ -116,5 +116,19 @@ TEST(WebSocketMutePeer, AnUnansweredCloseEndsInAnErrorAtTheDeadline)
     EXPECT_NE(end.text.find("failed while closing"), std::string::npos) << end.text;
 }
 
+TEST(WebSocketMutePeer, WaitEndedGivesUpAfterItsBound)
+{
+    PythonPeer mute("mute");
+    WebSocketConnection connection("ws://127.0.0.1:" + std::to_string(mute.Port()) + "/");
+    auto events = std::make_shared<ClientRecorder>();
+    connection.SetHandler(events);
+    connection.Open();
+    ASSERT_TRUE(events->WaitForCount(1));
+    connection.Close();
+    // The peer never answers and the closing deadline is ten seconds away.
+    EXPECT_FALSE(connection.WaitEnded(std::chrono::milliseconds(50)));
+    EXPECT_EQ(events->Events().size(), 1u);
+}
+
 } // namespace
 } // namespace tilehost::engine

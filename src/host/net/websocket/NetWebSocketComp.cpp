@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace tilehost::host {
 
@@ -52,6 +53,7 @@ class NetWebSocketComp::Handler final : public engine::IWebSocketHandler {
     {
         std::lock_guard lock(m_inbox->lock);
         m_inbox->queue.push_back(NetEventMessage{type, std::move(msg), std::move(data), m_serial});
+        m_inbox->pending.store(true, std::memory_order_release);
     }
 
     std::shared_ptr<Inbox> m_inbox;
@@ -151,6 +153,7 @@ void NetWebSocketComp::Reset()
     {
         std::lock_guard lock(m_msgQueue->lock);
         m_msgQueue->queue.clear();
+        m_msgQueue->pending.store(false, std::memory_order_relaxed);
     }
     m_onOpen = nullptr;
     m_onClose = nullptr;
@@ -182,13 +185,14 @@ void NetWebSocketComp::Update()
     // The lock is held only to take an event, so the I/O thread never waits on a script; events
     // that arrive meanwhile are still delivered in this frame.
     const std::shared_ptr<Inbox> inbox = m_msgQueue;
-    while (!m_isPause && !IsDestroyed()) {
+    while (!m_isPause && !IsDestroyed() && inbox->pending.load(std::memory_order_acquire)) {
         NetEventMessage event;
         {
             std::lock_guard lock(inbox->lock);
             if (inbox->queue.empty()) return;
             event = std::move(inbox->queue.front());
             inbox->queue.pop_front();
+            inbox->pending.store(!inbox->queue.empty(), std::memory_order_relaxed);
         }
         if (event.connection == m_current) Deliver(event);
     }
@@ -224,7 +228,13 @@ void NetWebSocketComp::Deliver(const NetEventMessage& event)
 void NetWebSocketComp::OnDestroy()
 {
     Reset();
-    // Nobody drains any more: what is still closing is dropped at once.
+    // Nobody drains any more. What is still closing gets a bounded moment to finish its closing
+    // handshake, so that the server sees a normal close rather than a dropped connection.
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + Settings().closeWait;
+    for (const Closing& c : m_closing)
+        c.connection->WaitEnded(
+            std::max(milliseconds(0), duration_cast<milliseconds>(deadline - steady_clock::now())));
     m_closing.clear();
     if (m_instance.Get() == this) m_instance = nullptr;
 }

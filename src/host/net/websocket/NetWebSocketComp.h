@@ -7,6 +7,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/websocket/WebSocketTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -41,6 +42,9 @@ class NetWebSocketComp : public engine::Behaviour {
     struct Inbox {
         std::mutex lock;
         std::deque<NetEventMessage> queue;
+        // Whether `queue` holds anything; written under the lock, read without it so that an
+        // empty frame never contends with the I/O thread for the lock.
+        std::atomic<bool> pending{false};
     };
 
     NetWebSocketComp();
@@ -51,8 +55,8 @@ class NetWebSocketComp : public engine::Behaviour {
     static NetWebSocketComp* CreateSocket();
     // The live component, or null.
     static NetWebSocketComp* Instance();
-    // Settings for the connections Open makes (time-outs, extra CA file); the ping period is
-    // always 1000 ms.
+    // Settings for the connections Open makes (time-outs, extra CA file, how long destruction
+    // waits for closing handshakes); the ping period is always 1000 ms.
     static engine::WebSocketSettings& Settings();
 
     bool Pause() const { return m_isPause; }

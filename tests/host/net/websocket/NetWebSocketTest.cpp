@@ -276,6 +276,43 @@ TEST_F(ChannelTest, ABadAddressThrowsAndLeavesTheChannelAsItWas)
     EXPECT_FALSE(ws.Component()->HasConnection());
 }
 
+// At exit the engine goes with the channel still open: the server must see a closing handshake,
+// not a dropped connection, over ws and over wss.
+TEST(ChannelShutdown, DestroyingTheEngineClosesTheConnectionNormally)
+{
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "wss" : "ws");
+        const auto& certs = engine::test::TestCertificates::Get();
+        auto recorder = std::make_shared<engine::test::ServerRecorder>();
+        engine::WebSocketServerSettings settings;
+        if (secure) {
+            settings.certificateFile = certs.localhostCert;
+            settings.privateKeyFile = certs.localhostKey;
+            NetWebSocketComp::Settings().caFile = certs.caFile;
+        }
+        engine::WebSocketServer server(recorder, settings);
+
+        auto loop = std::make_unique<FrameLoop>(host::RegisterNetWebSocketComponents);
+        NetWebSocket ws;
+        Received got;
+        got.Attach(ws);
+        ws.Open(std::string(secure ? "wss://localhost:" : "ws://127.0.0.1:") + std::to_string(server.Port()) +
+                "/");
+        ASSERT_TRUE(loop->StepUntil([&] { return got.Has("open:") || got.Has("error:"); }));
+        ASSERT_THAT(got.events, ElementsAre("open:"));
+        loop.reset();
+        NetWebSocketComp::Settings().caFile.clear();
+
+        ASSERT_TRUE(recorder->WaitFor([](auto& entries) {
+            return !entries.empty() && (entries.back().event.kind == engine::test::Event::Kind::Close ||
+                                        entries.back().event.kind == engine::test::Event::Kind::Error);
+        }));
+        const auto end = recorder->Entries().back().event;
+        EXPECT_EQ(end.kind, engine::test::Event::Kind::Close) << end.text;
+        EXPECT_EQ(end.code, engine::WebSocketCloseCode::Normal);
+    }
+}
+
 TEST(ChannelTls, OpensWssAgainstATestCertificateAuthority)
 {
     const auto& certs = engine::test::TestCertificates::Get();
