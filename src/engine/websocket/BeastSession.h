@@ -1,7 +1,7 @@
 #pragma once
 // Internal to this folder (included by its .cpp files only): the part of a WebSocket session that
-// client and server share, on Boost.Beast. Every handler of a session runs on one strand (the
-// server's single I/O thread, or the client's strand), so the session state needs no lock of its own.
+// client and server share, on Boost.Beast. One I/O thread runs each io_context, so every
+// handler of a session runs on that thread and the session state needs no lock of its own.
 #include "engine/core/Log.h"
 
 #include <boost/asio/io_context.hpp>
@@ -71,12 +71,9 @@ template <class Handler> class HandlerSlot {
     std::shared_ptr<Handler> m_handler;
 };
 
-// An io_context with the thread that runs it. `concurrencyHint` 1 promises that no other thread
-// ever runs the context; a client lets the sending thread run its handlers too.
+// An io_context with the one thread that runs it.
 class IoThread {
   public:
-    explicit IoThread(int concurrencyHint = 1) : m_context(concurrencyHint) {}
-
     asio::io_context& Context() { return m_context; }
 
     void Start()
@@ -98,7 +95,7 @@ class IoThread {
     }
 
   private:
-    asio::io_context m_context;
+    asio::io_context m_context{1};
     std::thread m_thread;
 };
 

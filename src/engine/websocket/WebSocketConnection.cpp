@@ -2,12 +2,12 @@
 
 #include "engine/core/Error.h"
 #include "engine/websocket/BeastSession.h"
+#include "engine/websocket/LockedExecutor.h"
 #include "engine/websocket/WebSocketUrl.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -40,15 +40,13 @@ struct WebSocketConnection::Impl {
     {
     }
 
-    // Hands `work` to the session's strand. Once the connection is opening, the calling thread
-    // then runs what is ready itself, so a message goes on the wire at once rather than after
-    // the I/O thread has woken up; the strand keeps the two threads from overlapping.
-    template <class F> void Post(F&& work)
+    // Runs `work` in the session at once on the calling thread, under the session's lock, so a
+    // message goes on the wire without waiting for the I/O thread to wake up.
+    template <class F> void Run(F&& work)
     {
-        asio::post(strand, std::forward<F>(work));
-        if (!opening || io.Context().get_executor().running_in_this_thread()) return;
+        std::lock_guard lock(*sessionLock);
         try {
-            io.Context().poll_one();
+            work();
         } catch (const std::exception& e) {
             LogException(std::string("WebSocket send failed: ") + e.what());
         }
@@ -68,8 +66,9 @@ struct WebSocketConnection::Impl {
     WebSocketUrl parsed;
     WebSocketSettings settings;
     std::shared_ptr<ssl::context> tls; // outlives the I/O objects below
-    IoThread io{BOOST_ASIO_CONCURRENCY_HINT_DEFAULT};
-    asio::strand<asio::io_context::executor_type> strand{asio::make_strand(io.Context())};
+    IoThread io;
+    std::shared_ptr<std::recursive_mutex> sessionLock = std::make_shared<std::recursive_mutex>();
+    LockedExecutor executor{io.Context().get_executor(), sessionLock}; // of every I/O object
     HandlerSlot<IWebSocketHandler> handler;
     std::shared_ptr<ClientSessionBase> session; // set once by the constructor
     std::atomic<bool> open{false};
@@ -88,8 +87,8 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
   public:
     template <class... StreamArgs>
     ClientSession(WebSocketConnection::Impl& owner, StreamArgs&&... streamArgs)
-        : StreamSession<Stream>(owner.strand, std::forward<StreamArgs>(streamArgs)...), m_owner(owner),
-          m_resolver(owner.strand), m_deadline(owner.strand), m_pingTimer(owner.strand)
+        : StreamSession<Stream>(owner.executor, std::forward<StreamArgs>(streamArgs)...), m_owner(owner),
+          m_resolver(owner.executor), m_deadline(owner.executor), m_pingTimer(owner.executor)
     {
     }
 
@@ -354,7 +353,7 @@ void WebSocketConnection::SetHandler(std::shared_ptr<IWebSocketHandler> handler)
 void WebSocketConnection::Open()
 {
     if (m_impl->opening.exchange(true)) return;
-    asio::post(m_impl->strand, [session = m_impl->session] { session->Start(); });
+    asio::post(m_impl->executor, [session = m_impl->session] { session->Start(); });
     m_impl->io.Start();
 }
 
@@ -365,24 +364,26 @@ bool WebSocketConnection::IsOpen() const
 
 void WebSocketConnection::SendText(std::string text)
 {
-    m_impl->Post([session = m_impl->session, text = std::move(text)]() mutable {
-        session->Send(Outgoing{Outgoing::Kind::Text, std::move(text), {}, 0});
-    });
+    m_impl->Run([&] { m_impl->session->Send(Outgoing{Outgoing::Kind::Text, std::move(text), {}, 0}); });
 }
 
 void WebSocketConnection::SendBinary(std::vector<std::uint8_t> data)
 {
-    m_impl->Post([session = m_impl->session, data = std::move(data)]() mutable {
-        session->Send(Outgoing{Outgoing::Kind::Binary, {}, std::move(data), 0});
-    });
+    m_impl->Run([&] { m_impl->session->Send(Outgoing{Outgoing::Kind::Binary, {}, std::move(data), 0}); });
 }
 
 void WebSocketConnection::Close(std::uint16_t code, std::string reason)
 {
-    m_impl->closeAsked = true;
-    m_impl->Post([session = m_impl->session, code, reason = std::move(reason)]() mutable {
+    Impl& impl = *m_impl;
+    impl.closeAsked = true;
+    auto close = [session = impl.session, code, reason = std::move(reason)]() mutable {
         session->Close(code, std::move(reason));
-    });
+    };
+    // Before the open, the close and its event wait for the I/O thread: nothing is raised earlier.
+    if (impl.opening)
+        impl.Run(std::move(close));
+    else
+        asio::post(impl.executor, std::move(close));
 }
 
 bool WebSocketConnection::WaitEnded(std::chrono::milliseconds timeout)

@@ -12,11 +12,11 @@
 namespace tilehost::engine {
 
 // One connection to one address. Every method may be called from any thread. Events reach the
-// handler on the connection's I/O thread, or, once Open was called, on a thread inside SendText,
-// SendBinary or Close (that thread writes at once what is ready, rather than waking the I/O
-// thread); never call those, SetHandler or the destructor while holding a lock that the handler
-// takes. wss certificates are checked against the system store (and settings.caFile) for the
-// URL's host name, which is also sent as SNI.
+// handler on the connection's I/O thread, except the OnClose of a Close() before the connection
+// is open, which is raised inside that call. Sends and Close write at once on the calling thread,
+// under the session's lock, which the I/O thread holds while it raises an event: never call them,
+// SetHandler or the destructor while holding a lock that the handler takes. wss certificates are
+// checked against the system store (and settings.caFile) for the URL's host name, also sent as SNI.
 class WebSocketConnection {
   public:
     // Throws tilehost::Error when the URL is not a valid ws or wss address.
