@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -276,12 +277,13 @@ TEST_F(ChannelTest, ABadAddressThrowsAndLeavesTheChannelAsItWas)
     EXPECT_FALSE(ws.Component()->HasConnection());
 }
 
-// At exit the engine goes with the channel still open: the server must see a closing handshake,
-// not a dropped connection, over ws and over wss.
+// At exit the engine goes with the channel still open, or with its close just begun: the server
+// must see a closing handshake, not a dropped connection, over ws and over wss.
 TEST(ChannelShutdown, DestroyingTheEngineClosesTheConnectionNormally)
 {
-    for (const bool secure : {false, true}) {
-        SCOPED_TRACE(secure ? "wss" : "ws");
+    for (const auto& [secure, closeFirst] :
+         {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(std::string(secure ? "wss" : "ws") + (closeFirst ? ", closed first" : ""));
         const auto& certs = engine::test::TestCertificates::Get();
         auto recorder = std::make_shared<engine::test::ServerRecorder>();
         engine::WebSocketServerSettings settings;
@@ -300,6 +302,7 @@ TEST(ChannelShutdown, DestroyingTheEngineClosesTheConnectionNormally)
                 "/");
         ASSERT_TRUE(loop->StepUntil([&] { return got.Has("open:") || got.Has("error:"); }));
         ASSERT_THAT(got.events, ElementsAre("open:"));
+        if (closeFirst) ws.Close();
         loop.reset();
         NetWebSocketComp::Settings().caFile.clear();
 
