@@ -12,8 +12,8 @@
 namespace tilehost::engine {
 
 // One connection to one address. Every method may be called from any thread. Events reach the
-// handler on the connection's I/O thread, except the OnClose of a Close() before the connection
-// is open, which is raised inside that call. Sends and Close write at once on the calling thread,
+// handler on the connection's I/O thread, except the OnClose of a Close() while the connection
+// is opening, which is raised inside that call. Sends and Close write at once on the calling thread,
 // under the session's lock, which the I/O thread holds while it raises an event: never call them,
 // SetHandler or the destructor while holding a lock that the handler takes. wss certificates are
 // checked against the system store (and settings.caFile) for the URL's host name, also sent as SNI.

@@ -28,8 +28,9 @@ struct WebSocketErrorInfo {
     std::optional<WebSocketHttpStatus> response;
 };
 
-// Receives one client connection's events, on the connection's own I/O thread. Implementations
-// only hand the facts on (queue them under a lock); they must not block for long.
+// Receives one client connection's events, on the connection's own I/O thread (the OnClose of a
+// Close() while it is opening: inside that call). Implementations only hand the facts on (queue them
+// under a lock); they must not block for long, since senders wait for them.
 // After open, exactly one of OnClose or OnError ends the connection; a failed open ends with
 // OnError (or OnClose when Close() was asked for first). Nothing follows the ending event.
 class IWebSocketHandler {
