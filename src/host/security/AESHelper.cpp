@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace tilehost::host {
@@ -20,14 +21,19 @@ constexpr std::size_t kMaxPiece = (INT_MAX / kBlock - 1) * kBlock;
 constexpr std::size_t kCheckedPiece = 16 * 1024;
 
 // The ECB cipher for a key of that many bytes, fetched once: fetching it on every set-up would
-// cost more than the set-up. Null for a size that is not an AES key.
+// cost more than the set-up. The fetch is a static's initialisation, so helpers on several
+// threads share it safely. Null for a size that is not an AES key.
 const EVP_CIPHER* CipherForKeySize(std::size_t size, const char* operation)
 {
     static const char* const kNames[] = {"AES-128-ECB", "AES-192-ECB", "AES-256-ECB"};
-    static OpenSslPtr<EVP_CIPHER> fetched[3];
+    static const std::array<OpenSslPtr<EVP_CIPHER>, 3> fetched = [] {
+        std::array<OpenSslPtr<EVP_CIPHER>, 3> ciphers;
+        for (std::size_t i = 0; i < ciphers.size(); ++i)
+            ciphers[i].reset(EVP_CIPHER_fetch(nullptr, kNames[i], nullptr));
+        return ciphers;
+    }();
     if (size != 16 && size != 24 && size != 32) return nullptr;
     const std::size_t index = size / 8 - 2;
-    if (!fetched[index]) fetched[index].reset(EVP_CIPHER_fetch(nullptr, kNames[index], nullptr));
     if (!fetched[index])
         ThrowOpenSslError(std::string(operation) + ": " + kNames[index] + " is not available");
     return fetched[index].get();
