@@ -74,6 +74,12 @@ CompiledProto::CompiledProto(const rapidjson::Value& proto, ProtoCache& cache)
     }
     std::sort(m_tags.begin(), m_tags.end(),
               [](const TagEntry& a, const TagEntry& b) { return a.tag < b.tag; });
+    // Protos number their fields from 1 upwards: small tags get a direct index.
+    if (!m_tags.empty() && m_tags.back().tag < kDirectTags) {
+        m_direct.assign(m_tags.back().tag + 1, -1);
+        for (std::size_t i = 0; i < m_tags.size(); ++i)
+            m_direct[m_tags[i].tag] = static_cast<int>(i);
+    }
 }
 
 int CompiledProto::FieldIndex(std::string_view name) const
@@ -89,9 +95,16 @@ int CompiledProto::FieldForTag(std::uint32_t tag, const char*& error, std::strin
         error = "has no __tags in its proto";
         return -1;
     }
-    auto it = std::lower_bound(m_tags.begin(), m_tags.end(), tag,
-                               [](const TagEntry& e, std::uint32_t t) { return e.tag < t; });
-    if (it == m_tags.end() || it->tag != tag) {
+    const TagEntry* it = nullptr;
+    if (!m_direct.empty()) {
+        if (tag < m_direct.size() && m_direct[tag] >= 0)
+            it = &m_tags[static_cast<std::size_t>(m_direct[tag])];
+    } else {
+        auto found = std::lower_bound(m_tags.begin(), m_tags.end(), tag,
+                                      [](const TagEntry& e, std::uint32_t t) { return e.tag < t; });
+        if (found != m_tags.end() && found->tag == tag) it = &*found;
+    }
+    if (!it) {
         error = "is not in __tags";
         return -1;
     }

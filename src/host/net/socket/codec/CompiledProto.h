@@ -50,7 +50,9 @@ class CompiledProto {
     const rapidjson::Value& m_proto;
     ProtoCache& m_cache;
     std::vector<CompiledField> m_fields;
+    static constexpr std::uint32_t kDirectTags = 64;
     std::vector<TagEntry> m_tags; // sorted by tag
+    std::vector<int> m_direct;    // tag -> index in m_tags (-1: none), when every tag is small
     bool m_hasTags = false;
     mutable std::vector<std::pair<bool, const CompiledProto*>> m_nested; // resolved yet, result
 };

@@ -1,9 +1,9 @@
 #include "host/net/socket/codec/MsgDecoder.h"
 
 #include "engine/core/Error.h"
+#include "engine/core/Utf8.h"
 #include "host/net/socket/codec/Decoder.h"
 #include "host/net/socket/codec/ProtoTable.h"
-#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -165,12 +165,24 @@ Value MsgDecoder::decodeProp(const CompiledProto& proto, int index, std::size_t 
 void MsgDecoder::decodeArray(Value& list, const CompiledProto& proto, int index, std::size_t end, int depth,
                              Allocator& alloc)
 {
-    if (!Util::isSimpleKind(proto.Fields()[index].kind)) {
+    const ValueKind kind = proto.Fields()[index].kind;
+    if (!Util::isSimpleKind(kind)) {
         list.PushBack(decodeProp(proto, index, end, depth, alloc), alloc);
         return;
     }
-    // Each element takes at least one byte, so a count beyond the data fails within the data.
-    for (std::uint32_t count = ReadVarint(end); count > 0; --count)
+    // Each element takes at least one byte, so a count beyond the data is refused before the
+    // array grows for it.
+    const std::uint32_t count = ReadVarint(end);
+    if (count > end - offset)
+        throw Error("array of " + std::to_string(count) + " elements runs past the message");
+    list.Reserve(list.Size() + count, alloc);
+    if (kind == ValueKind::UInt32) {
+        // Tile lists and ids: the common packed array, without the per-element dispatch.
+        for (std::uint32_t i = 0; i < count; ++i)
+            list.PushBack(Value(ReadVarint(end)), alloc);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
         list.PushBack(decodeProp(proto, index, end, depth, alloc), alloc);
 }
 

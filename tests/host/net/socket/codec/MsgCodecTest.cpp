@@ -187,7 +187,7 @@ TEST_F(BodyCodec, MalformedBodiesAreRefusedWithoutReadingPastTheEnd)
         {"52 02 08 AC 02", "truncated varint"},                 // the seat ends inside the varint
         {"78 01", "tag 15 is not in __tags"},
         {"08 01 08 02", "'u' occurs twice"},
-        {"18 05 01 02", "truncated varint"}, // count beyond the data
+        {"18 05 01 02", "array of 5 elements runs past the message"}, // count beyond the data
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.bytes);
