@@ -72,6 +72,7 @@ void NotifyAndDispatchVsLockedVectorLoop(benchmark::State& state)
 
 void EmitToFourVsDirectCalls(benchmark::State& state)
 {
+    SnapshotThreads::ClaimMainThread(); // as the host does at start-up: emits on the main thread
     EventAction<int> ev;
     std::int64_t sum = 0;
     std::vector<std::function<void(int)>> direct;

@@ -7,9 +7,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/ui/Text.h"
+#include "host/core/SnapshotSlot.h"
 #include "host/core/bind_core.h"
-#include "host/core/bridge/bind_bridge.h"
 #include "host/core/bridge/CSLuaEnvComponent.h"
+#include "host/core/bridge/bind_bridge.h"
 #include "host/diagnostics/bind_diagnostics.h"
 #include "host/messaging/MainComponent.h"
 #include "host/messaging/bind_messaging.h"
@@ -17,11 +18,11 @@
 #include "host/net/bind_manager.h"
 #include "host/net/session/NetComponents.h"
 #include "host/net/session/bind_session.h"
-#include "host/resources/bind_resources.h"
 #include "host/resources/ResManager.h"
+#include "host/resources/bind_resources.h"
 #include "host/resources/zip/bind_zip.h"
-#include "host/script/bind_script.h"
 #include "host/script/LuaComponent.h"
+#include "host/script/bind_script.h"
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
 #include "lua/BindEngine.h"
@@ -62,13 +63,13 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
-    return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
-            BindScript,      BindMessaging, BindSecurity,    BindZip,
-            BindNet,         BindNetManager};
+    return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources, BindScript,
+            BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager};
 }
 
 void InstallHost(engine::Engine& engine)
 {
+    SnapshotThreads::ClaimMainThread();
     RegisterHostComponents(engine.GetWorld().Registry());
     CSLuaBridge::SetBindings(HostBindings());
     lua::SetScriptStorage(engine.GetStorage());
