@@ -1,0 +1,137 @@
+#include "engine/assets/Texture.h"
+
+#include "engine/core/Error.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+// Our own copy of the decoder, private to this file, limited to the two formats we accept.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
+
+namespace tilehost::engine {
+
+namespace {
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+void CheckSize(const std::string& name, std::int64_t width, std::int64_t height)
+{
+    if (width < 1 || height < 1)
+        throw Error("Texture " + Quoted(name) + ": size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " is empty");
+    if (width > Texture::kMaxSide || height > Texture::kMaxSide || width * height > Texture::kMaxPixels)
+        throw Error("Texture " + Quoted(name) + ": size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " is above the limit of " + std::to_string(Texture::kMaxPixels) +
+                    " pixels (" + std::to_string(Texture::kMaxSide) + " per side)");
+}
+
+std::size_t ByteCount(int width, int height)
+{
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+struct StbFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+} // namespace
+
+Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, FilterMode filter)
+    : Object(std::move(name)), m_width(width), m_height(height), m_filter(filter), m_pixels(std::move(rgba))
+{
+}
+
+std::shared_ptr<Texture> Texture::Create(std::string name, int width, int height, FilterMode filter)
+{
+    CheckSize(name, width, height);
+    std::vector<std::uint8_t> pixels(ByteCount(width, height), 0);
+    return std::shared_ptr<Texture>(new Texture(std::move(name), width, height, std::move(pixels), filter));
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(std::string name, int width, int height,
+                                             std::vector<std::uint8_t> rgba, FilterMode filter)
+{
+    CheckSize(name, width, height);
+    if (rgba.size() != ByteCount(width, height))
+        throw Error("Texture " + Quoted(name) + ": " + std::to_string(rgba.size()) + " bytes of pixels for " +
+                    std::to_string(width) + "x" + std::to_string(height) + " (need " +
+                    std::to_string(ByteCount(width, height)) + ")");
+    return std::shared_ptr<Texture>(new Texture(std::move(name), width, height, std::move(rgba), filter));
+}
+
+std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::uint8_t> bytes,
+                                         FilterMode filter)
+{
+    if (bytes.empty()) throw Error("Texture " + Quoted(name) + ": no image data");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw Error("Texture " + Quoted(name) + ": image file of " + std::to_string(bytes.size()) +
+                    " bytes is too large");
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header alone: the size is checked before the decoder allocates anything.
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
+        throw Error("Texture " + Quoted(name) + ": not a PNG or JPEG image (" + stbi_failure_reason() + ")");
+    CheckSize(name, width, height);
+
+    std::unique_ptr<stbi_uc, StbFree> decoded(
+        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
+    if (!decoded) throw Error("Texture " + Quoted(name) + ": damaged image (" + stbi_failure_reason() + ")");
+    CheckSize(name, width, height);
+    std::vector<std::uint8_t> pixels(decoded.get(), decoded.get() + ByteCount(width, height));
+    return std::shared_ptr<Texture>(new Texture(std::move(name), width, height, std::move(pixels), filter));
+}
+
+Color32 Texture::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
+    const std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture::SetPixel(int x, int y, Color32 color)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    p[3] = color.a;
+    ++m_version;
+}
+
+void Texture::SetPixels(std::span<const std::uint8_t> rgba)
+{
+    SetPixels(0, 0, m_width, m_height, rgba);
+}
+
+void Texture::SetPixels(int x, int y, int w, int h, std::span<const std::uint8_t> rgba)
+{
+    if (x < 0 || y < 0 || w < 0 || h < 0 || w > m_width - x || h > m_height - y)
+        throw Error("Texture " + Quoted(Name()) + ": block " + std::to_string(w) + "x" + std::to_string(h) +
+                    " at " + std::to_string(x) + "," + std::to_string(y) + " is outside its " +
+                    std::to_string(m_width) + "x" + std::to_string(m_height) + " pixels");
+    if (rgba.size() != ByteCount(w, h))
+        throw Error("Texture " + Quoted(Name()) + ": " + std::to_string(rgba.size()) +
+                    " bytes of pixels for a " + std::to_string(w) + "x" + std::to_string(h) +
+                    " block (need " + std::to_string(ByteCount(w, h)) + ")");
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int r = 0; r < h; ++r) {
+        std::uint8_t* target = &m_pixels[(static_cast<std::size_t>(y + r) * m_width + x) * 4];
+        if (row) std::memcpy(target, rgba.data() + r * row, row);
+    }
+    ++m_version;
+}
+
+} // namespace tilehost::engine
