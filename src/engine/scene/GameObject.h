@@ -53,6 +53,12 @@ class GameObject final : public Object {
     // Marked to survive scene loads (kept on the root of its hierarchy).
     bool IsPersistent() const;
 
+    // Visits this object and its descendants depth first, children in order, without recursion
+    // (hierarchies may be deeper than any call stack). `visit(const GameObject&)` returns
+    // whether to go below the object it was given.
+    enum class Walk { Descend, Skip, Stop };
+    template <class F> void WalkSubtree(F&& visit) const;
+
   private:
     friend class World;
     GameObject(World& world, std::string name, bool rectTransform);
@@ -89,29 +95,41 @@ template <class T> std::vector<T*> GameObject::GetComponents() const
     return result;
 }
 
+template <class F> void GameObject::WalkSubtree(F&& visit) const
+{
+    std::vector<const GameObject*> stack{this};
+    while (!stack.empty()) {
+        const GameObject* object = stack.back();
+        stack.pop_back();
+        const Walk step = visit(*object);
+        if (step == Walk::Stop) return;
+        if (step == Walk::Skip) continue;
+        const auto& children = object->m_transform->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetGameObject());
+    }
+}
+
 template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const
 {
-    if (!includeInactive && !m_activeInHierarchy) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
-    for (Transform* child : m_transform->Children())
-        if (auto* t = child->GetGameObject().GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    T* found = nullptr;
+    WalkSubtree([&](const GameObject& object) {
+        if (!includeInactive && !object.m_activeInHierarchy) return Walk::Skip;
+        found = object.GetComponent<T>();
+        return found ? Walk::Stop : Walk::Descend;
+    });
+    return found;
 }
 
 template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
 {
     std::vector<T*> result;
-    std::vector<const GameObject*> stack{this};
-    while (!stack.empty()) {
-        const GameObject* object = stack.back();
-        stack.pop_back();
-        if (!includeInactive && !object->m_activeInHierarchy) continue;
-        for (T* t : object->GetComponents<T>())
+    WalkSubtree([&](const GameObject& object) {
+        if (!includeInactive && !object.m_activeInHierarchy) return Walk::Skip;
+        for (T* t : object.GetComponents<T>())
             result.push_back(t);
-        const auto& children = object->m_transform->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(&(*it)->GetGameObject());
-    }
+        return Walk::Descend;
+    });
     return result;
 }
 

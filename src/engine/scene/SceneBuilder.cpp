@@ -48,7 +48,7 @@ class Loader final : public FieldReader {
         try {
             for (const auto* description : descriptions) {
                 m_where = "object";
-                GameObject& root = Create(*description, parent, 0);
+                GameObject& root = Create(*description, parent);
                 prepared.roots.emplace_back(root);
                 const auto* flag = Member(*description, "active");
                 prepared.active.push_back(flag == nullptr || flag->GetBool());
@@ -115,11 +115,39 @@ class Loader final : public FieldReader {
         if (!m_ids.emplace(Str(*id), &object).second) throw Error("id '" + Str(*id) + "' is used twice");
     }
 
-    GameObject& Create(const rapidjson::Value& d, Transform* parent, int depth)
+    // Depth first, children in order, without recursion: a clone may be as deep as the
+    // hierarchy it copies. Files are held to kMaxDepth.
+    GameObject& Create(const rapidjson::Value& description, Transform* parent)
     {
-        const bool topLevel = depth == 0;
-        if (depth > kMaxDepth)
-            throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+        struct Pending {
+            const rapidjson::Value* description;
+            Transform* parent;
+            int depth;
+        };
+        std::vector<Pending> stack{{&description, parent, 0}};
+        GameObject* root = nullptr;
+        while (!stack.empty()) {
+            const Pending next = stack.back();
+            stack.pop_back();
+            if (next.depth > kMaxDepth && m_side == nullptr)
+                throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+            GameObject& object = CreateOne(*next.description, next.parent, next.depth == 0);
+            if (root == nullptr) root = &object;
+            if (const auto* children = Member(*next.description, "children")) {
+                if (!children->IsArray()) throw Error("\"children\" must be a list");
+                const auto list = children->GetArray();
+                for (auto it = list.End(); it != list.Begin();) {
+                    --it;
+                    stack.push_back({&*it, &object.GetTransform(), next.depth + 1});
+                }
+            }
+        }
+        return *root;
+    }
+
+    // One object with its components, without its children.
+    GameObject& CreateOne(const rapidjson::Value& d, Transform* parent, bool topLevel)
+    {
         if (!d.IsObject()) throw Error("an object description must be a JSON object");
         const auto* name = Member(d, "name");
         if (name == nullptr || !name->IsString()) throw Error("an object needs a \"name\" string");
@@ -151,11 +179,6 @@ class Loader final : public FieldReader {
             std::unordered_set<Component*> claimed;
             for (const auto& c : components->GetArray())
                 AddComponent(object, c, claimed);
-        }
-        if (const auto* children = Member(d, "children")) {
-            if (!children->IsArray()) throw Error("\"children\" must be a list");
-            for (const auto& child : children->GetArray())
-                Create(child, &object.GetTransform(), depth + 1);
         }
         return object;
     }
@@ -218,16 +241,39 @@ class Describer final : public FieldWriter {
   public:
     Describer(rapidjson::Document& document, CloneSideTable& side) : m_document(document), m_side(side) {}
 
-    void Index(const GameObject& object)
+    void Index(const GameObject& root)
     {
-        m_ids[&object] = Id(object);
-        for (Component* c : object.Components())
-            m_ids[c] = Id(*c);
-        for (Transform* child : object.GetTransform().Children())
-            Index(child->GetGameObject());
+        root.WalkSubtree([&](const GameObject& object) {
+            m_order.push_back(&object);
+            m_ids[&object] = Id(object);
+            for (Component* c : object.Components())
+                m_ids[c] = Id(*c);
+            return GameObject::Walk::Descend;
+        });
     }
 
-    rapidjson::Value Describe(const GameObject& object)
+    // The indexed hierarchy, without recursion: each object is described alone, then, from
+    // the deepest up, every description is moved into its parent's "children".
+    rapidjson::Value Describe()
+    {
+        std::unordered_map<const GameObject*, std::size_t> position;
+        std::vector<rapidjson::Value> described;
+        described.reserve(m_order.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            position[m_order[i]] = i;
+            described.push_back(DescribeOne(*m_order[i]));
+        }
+        for (std::size_t i = m_order.size(); i-- > 0;) {
+            rapidjson::Value children(rapidjson::kArrayType);
+            for (Transform* child : m_order[i]->GetTransform().Children())
+                children.PushBack(described[position.at(&child->GetGameObject())], Allocator());
+            described[i].AddMember("children", children, Allocator());
+        }
+        return described.empty() ? rapidjson::Value() : std::move(described.front());
+    }
+
+  private:
+    rapidjson::Value DescribeOne(const GameObject& object)
     {
         auto& a = Allocator();
         rapidjson::Value d(rapidjson::kObjectType);
@@ -253,13 +299,10 @@ class Describer final : public FieldWriter {
             components.PushBack(entry, a);
         }
         d.AddMember("components", components, a);
-        rapidjson::Value children(rapidjson::kArrayType);
-        for (Transform* child : transform.Children())
-            children.PushBack(Describe(child->GetGameObject()), a);
-        d.AddMember("children", children, a);
         return d;
     }
 
+  public:
     rapidjson::Value Reference(const Object* object) override
     {
         if (IsNull(object)) return rapidjson::Value(rapidjson::kNullType);
@@ -305,6 +348,7 @@ class Describer final : public FieldWriter {
     rapidjson::Document& m_document;
     CloneSideTable& m_side;
     std::unordered_map<const Object*, std::string> m_ids;
+    std::vector<const GameObject*> m_order; // the indexed objects, depth first
 };
 
 } // namespace
@@ -338,7 +382,7 @@ rapidjson::Document SceneBuilder::Describe(const GameObject& root, CloneSideTabl
     rapidjson::Document document(rapidjson::kObjectType);
     Describer describer(document, side);
     describer.Index(root);
-    rapidjson::Value object = describer.Describe(root);
+    rapidjson::Value object = describer.Describe();
     document.AddMember("object", object, document.GetAllocator());
     return document;
 }

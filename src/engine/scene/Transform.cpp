@@ -13,13 +13,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     if (parent == m_parent) return;
     if (GetGameObject().IsBeingDestroyed() || (parent && parent->GetGameObject().IsBeingDestroyed()))
         throw Error("cannot move '" + Name() + "' while it or its new parent is being destroyed");
-    if (parent != nullptr && parent->IsChildOf(*this))
+    // Only an object with children can be made its own ancestor; a lone one is checked at once.
+    if (parent != nullptr && (parent == this || (!m_children.empty() && parent->IsChildOf(*this))))
         throw Error("cannot make '" + Name() + "' a child of itself or of its own descendant '" +
                     parent->Name() + "'");
     if (parent != nullptr && &parent->GetWorld() != &GetWorld())
         throw Error("cannot move '" + Name() + "' into another world");
-    const Vector3 world = Position();
-    const Vector3 scale = LossyScale();
+    // Placement is read up the chain only when it is to be kept.
+    const Vector3 world = worldPositionStays ? Position() : Vector3{};
+    const Vector3 scale = worldPositionStays ? LossyScale() : Vector3::One();
     if (m_parent != nullptr)
         std::erase(m_parent->m_children, this);
     else
@@ -124,10 +126,18 @@ Vector3 Transform::TransformPoint(Vector3 local) const
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const
 {
-    Vector3 parentLocal = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    Vector3 d = parentLocal - LocalPosition();
+    // From the root down, without recursion: chains may be deeper than the call stack.
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t != nullptr; t = t->m_parent)
+        chain.push_back(t);
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    return {div(d.x, m_localScale.x), div(d.y, m_localScale.y), div(d.z, m_localScale.z)};
+    Vector3 p = world;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Vector3 d = p - (*it)->LocalPosition();
+        const Vector3 s = (*it)->m_localScale;
+        p = {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
+    }
+    return p;
 }
 
 Vector3 Transform::Position() const

@@ -14,9 +14,10 @@ namespace {
 
 void CollectSubtree(GameObject& root, std::vector<GameObject*>& out)
 {
-    out.push_back(&root);
-    for (Transform* child : root.GetTransform().Children())
-        CollectSubtree(child->GetGameObject(), out);
+    root.WalkSubtree([&](const GameObject& object) {
+        out.push_back(const_cast<GameObject*>(&object));
+        return GameObject::Walk::Descend;
+    });
 }
 
 std::vector<Handle<Component>> ComponentHandles(const GameObject& object)
@@ -113,6 +114,14 @@ void World::OnBehaviourEnabledChanged(Behaviour& behaviour)
 
 void World::RefreshActivation(GameObject& root)
 {
+    // Below an object whose own state stays, nothing changes: moving or toggling an object
+    // costs nothing for the hierarchy under it.
+    if (!root.m_dying) {
+        const Transform* parent = root.GetTransform().Parent();
+        const bool active =
+            root.m_activeSelf && (parent == nullptr || parent->GetGameObject().m_activeInHierarchy);
+        if (active == root.m_activeInHierarchy) return;
+    }
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
     std::vector<Handle<GameObject>> objects(subtree.begin(), subtree.end());
