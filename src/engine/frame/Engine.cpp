@@ -4,6 +4,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/NativeMessages.h"
 
 #include <algorithm>
 
@@ -82,6 +83,7 @@ void Engine::Step(double dt, double realDt)
 {
     m_world.BeginFrame(dt, realDt < 0 ? dt : realDt);
     m_dispatcher.RunPending();
+    NativeMessages::DeliverPending(m_world);
     EngineLog::Instance().Flush();
     RunPhase(FramePhase::Input);
     m_world.RunStarts();
