@@ -1,5 +1,6 @@
 // `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
 #include "app/Command.h"
+#include "app/RunAudioOptions.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
@@ -62,6 +63,7 @@ struct RunOptions {
     std::string runtimeDir;
     StdoutLogSink::Level logLevel = StdoutLogSink::Level::Log;
     std::optional<std::string> scriptKey;
+    engine::AudioSettings audio;
 };
 
 double ParseNumber(const std::string& flag, const std::string& text, double min)
@@ -99,6 +101,7 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
             options.logLevel = StdoutLogSink::ParseLevel(value());
         } else if (arg == "--script-key") {
             options.scriptKey = value();
+        } else if (ParseRunAudioOption(args, i, options.audio)) {
         } else if (!arg.empty() && arg[0] == '-') {
             throw Error("unknown option '" + arg + "'");
         } else if (options.gameDir.empty()) {
@@ -155,10 +158,11 @@ int Run(const std::vector<std::string>& args)
     try {
         if (!ParseArgs(args, options)) {
             std::fputs(kUsage, stdout);
+            std::fputs(kRunAudioUsage, stdout);
             return 0;
         }
     } catch (const Error& e) {
-        std::fprintf(stderr, "tilehost run: %s\n\n%s", e.what(), kUsage);
+        std::fprintf(stderr, "tilehost run: %s\n\n%s%s", e.what(), kUsage, kRunAudioUsage);
         return 2;
     }
 
@@ -181,6 +185,7 @@ int Run(const std::vector<std::string>& args)
     engine.SetStorage(std::make_shared<engine::Storage>(paths));
     engine.SetResources(std::make_shared<engine::PackagedResources>(options.gameDir / "Resources"));
     host::InstallHost(engine);
+    engine::AudioSystem::Install(engine, options.audio);
     engine.GetWorld().LoadScene(firstScene);
     engine::EngineLog::Instance().Flush();
 
@@ -191,6 +196,8 @@ int Run(const std::vector<std::string>& args)
     using Clock = std::chrono::steady_clock;
     const auto period =
         options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps) : std::chrono::duration<double>(0);
+    // A recorded mix follows the game clock; fixed steps make the recording the same every run.
+    const double fixedStep = options.audio.recordPath.empty() ? 0.0 : 1.0 / (options.fps > 0 ? options.fps : 60);
     auto last = Clock::now();
     auto next = last;
     double busySeconds = 0;
@@ -199,7 +206,7 @@ int Run(const std::vector<std::string>& args)
         const auto now = Clock::now();
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
-        engine.Step(frames == 0 ? 0.0 : std::min(real, kMaxFrameStep), real);
+        engine.Step(frames == 0 ? 0.0 : fixedStep > 0 ? fixedStep : std::min(real, kMaxFrameStep), real);
         ++frames;
         busySeconds += std::chrono::duration<double>(Clock::now() - now).count();
         if (period.count() > 0) {

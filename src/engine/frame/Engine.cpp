@@ -22,6 +22,12 @@ Engine::Engine(EngineSettings settings) : m_settings(std::move(settings)), m_pre
 
 Engine::~Engine()
 {
+    // Newest first, each while the others made before it still exist.
+    while (!m_services.empty()) {
+        auto service = std::move(m_services.back().second);
+        m_services.pop_back();
+        service.reset();
+    }
     if (g_current == this) g_current = m_previous;
 }
 
@@ -34,6 +40,25 @@ HttpClient* Engine::GetHttp()
 {
     if (!m_http) m_http = std::make_unique<HttpClient>(m_dispatcher);
     return m_http.get();
+}
+
+void Engine::SetService(const std::string& key, std::shared_ptr<void> service)
+{
+    auto it =
+        std::find_if(m_services.begin(), m_services.end(), [&](const auto& s) { return s.first == key; });
+    if (it != m_services.end()) {
+        auto old = std::move(it->second); // the old one goes after the slot is emptied
+        m_services.erase(it);
+        old.reset();
+    }
+    if (service) m_services.emplace_back(key, std::move(service));
+}
+
+void* Engine::Service(const std::string& key) const
+{
+    for (const auto& [name, service] : m_services)
+        if (name == key) return service.get();
+    return nullptr;
 }
 
 std::string Engine::ReadSceneFile(const std::string& name) const

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tilehost::engine {
@@ -57,6 +58,10 @@ class Engine {
     void SetResources(std::shared_ptr<PackagedResources> resources) { m_resources = std::move(resources); }
     // The engine's HTTP client, made on first use; finish handlers run in the dispatch step.
     HttpClient* GetHttp();
+    // Services that other engine parts attach (the audio system), one per key. They are
+    // destroyed first when the engine goes, while the world and the phases still exist.
+    void SetService(const std::string& key, std::shared_ptr<void> service);
+    void* Service(const std::string& key) const;
 
     // The most recently made Engine that still exists; nullptr when there is none.
     static Engine* Current();
@@ -99,6 +104,7 @@ class Engine {
     PhaseId m_nextPhaseId = 1;
     bool m_paused = false;
     bool m_quit = false;
+    std::vector<std::pair<std::string, std::shared_ptr<void>>> m_services;
 };
 
 } // namespace tilehost::engine

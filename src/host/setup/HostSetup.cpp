@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/assets/PackagedResources.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -52,6 +53,7 @@ std::optional<std::string> TemplateText(const std::string& path)
 void RegisterHostComponents(engine::ComponentRegistry& registry)
 {
     engine::RegisterAnimationComponents(registry);
+    engine::RegisterAudioComponents(registry);
     engine::RegisterUiComponents(registry);
     RegisterBridgeComponents(registry);
     RegisterResourceComponents(registry);
