@@ -1,0 +1,226 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstddef>
+
+namespace tilehost::engine {
+
+namespace {
+
+static_assert(sizeof(Color32) == sizeof(SDL_Color) && alignof(Color32) == alignof(SDL_Color),
+              "vertex colours go to SDL as they are");
+static_assert(sizeof(Vector2) == 2 * sizeof(float), "positions and uvs go to SDL as float pairs");
+
+SDL_BlendMode ToSdl(BlendMode blend)
+{
+    switch (blend) {
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::None:
+        return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+void CheckSize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > 16384 || height > 16384)
+        throw Error("renderer: a screen of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " pixels is outside 1..16384 on a side");
+}
+
+// SDL's software renderer draws pairs of triangles that make an axis-aligned rectangle as a
+// rectangle copy or fill: fast, but a fill ignores the blend mode (it blends by the colour's
+// alpha alone) and a stretched copy inside a clip rect samples the wrong texels (a one-texel
+// texture vanishes). Those batches go through its triangle rasteriser instead, which is exact:
+// a degenerate triangle after each one keeps any two from being taken for a rectangle. Other
+// renderers draw degenerate triangles as nothing.
+bool NeedsTrianglePath(const DrawBatch& batch)
+{
+    return batch.texture ? batch.clip.has_value() : batch.blend != BlendMode::Alpha;
+}
+
+bool IndicesInRange(const DrawItem& item)
+{
+    const auto count = static_cast<std::int64_t>(item.vertices.size());
+    for (std::int32_t index : item.indices)
+        if (index < 0 || index >= count) return false;
+    return item.indices.size() % 3 == 0;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height)
+{
+    CheckSize(width, height);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) throw Error(std::string("renderer: cannot make the frame surface: ") + SDL_GetError());
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        throw Error(std::string("renderer: cannot make the software renderer: ") + SDL_GetError());
+    }
+    return std::unique_ptr<Renderer>(new Renderer(renderer, surface, width, height));
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, int width, int height, bool vsync)
+{
+    CheckSize(width, height);
+    const Uint32 pacing = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | pacing);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) throw Error(std::string("renderer: cannot draw into the window: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    return std::unique_ptr<Renderer>(new Renderer(renderer, nullptr, width, height));
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height)
+    : m_renderer(renderer), m_surface(surface), m_width(width), m_height(height),
+      m_textures(std::make_unique<TextureCache>(renderer))
+{
+}
+
+Renderer::~Renderer()
+{
+    m_textures.reset(); // its textures belong to the renderer
+    SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void Renderer::Draw(const DrawList& list, Color32 background)
+{
+    m_textures->DropReleased();
+    m_stats = {};
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(m_renderer);
+
+    BuildDrawBatches(list, m_batches);
+    for (const DrawBatch& batch : m_batches)
+        DrawRun(list, batch);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_stats.textureBytes = m_textures->Bytes();
+    m_stats.textures = m_textures->Count();
+}
+
+void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
+{
+    if (batch.clip && (batch.clip->width <= 0 || batch.clip->height <= 0)) return; // clipped away
+    SDL_Texture* texture = batch.texture ? m_textures->Get(*batch.texture) : nullptr;
+    if (batch.texture && !texture) return;
+
+    // One item is handed over as it is; several are joined, their indices moved past the
+    // vertices of the items before them.
+    const DrawVertex* vertices = nullptr;
+    const std::int32_t* indices = nullptr;
+    std::size_t vertexCount = 0, indexCount = 0;
+    m_vertices.clear();
+    m_indices.clear();
+    for (std::size_t i = batch.firstItem; i < batch.endItem; ++i) {
+        const DrawItem& item = list.items[i];
+        if (item.indices.size() < 3 || item.vertices.empty()) continue;
+        if (!IndicesInRange(item)) {
+            ++m_stats.skippedItems;
+            if (!m_warnedBadIndex)
+                LogError("renderer: a mesh of " + std::to_string(item.vertices.size()) + " vertices has " +
+                         std::to_string(item.indices.size()) +
+                         " indices that are not whole triangles of those vertices; not drawn");
+            m_warnedBadIndex = true;
+            continue;
+        }
+        if (!vertices && m_vertices.empty()) {
+            vertices = item.vertices.data();
+            indices = item.indices.data();
+            vertexCount = item.vertices.size();
+            indexCount = item.indices.size();
+            continue;
+        }
+        if (vertices) { // a second item: start joining
+            m_vertices.assign(vertices, vertices + vertexCount);
+            m_indices.assign(indices, indices + indexCount);
+            vertices = nullptr;
+        }
+        const auto base = static_cast<std::int32_t>(m_vertices.size());
+        m_vertices.insert(m_vertices.end(), item.vertices.begin(), item.vertices.end());
+        for (std::int32_t index : item.indices)
+            m_indices.push_back(base + index);
+    }
+    if (!vertices && !m_vertices.empty()) {
+        vertices = m_vertices.data();
+        indices = m_indices.data();
+        vertexCount = m_vertices.size();
+        indexCount = m_indices.size();
+    }
+    if (!vertices) return;
+    const std::size_t triangles = indexCount / 3;
+
+    if (batch.clip) {
+        const SDL_Rect clip{batch.clip->x, batch.clip->y, batch.clip->width, batch.clip->height};
+        SDL_RenderSetClipRect(m_renderer, &clip);
+    } else {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+    if (texture)
+        SDL_SetTextureBlendMode(texture, ToSdl(batch.blend));
+    else
+        SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(batch.blend));
+    if (NeedsTrianglePath(batch)) {
+        m_separated.clear();
+        for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
+            m_separated.insert(m_separated.end(), {indices[i], indices[i + 1], indices[i + 2]});
+            m_separated.insert(m_separated.end(), 3, indices[i]);
+        }
+        indices = m_separated.data();
+        indexCount = m_separated.size();
+    }
+
+    constexpr int stride = sizeof(DrawVertex);
+    const auto* xy = reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) +
+                                                    offsetof(DrawVertex, position));
+    const auto* color = reinterpret_cast<const SDL_Color*>(reinterpret_cast<const char*>(vertices) +
+                                                           offsetof(DrawVertex, color));
+    const auto* uv =
+        reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) + offsetof(DrawVertex, uv));
+    if (SDL_RenderGeometryRaw(m_renderer, texture, xy, stride, color, stride, uv, stride,
+                              static_cast<int>(vertexCount), indices, static_cast<int>(indexCount),
+                              sizeof(std::int32_t)) != 0) {
+        LogError(std::string("renderer: a geometry call failed: ") + SDL_GetError());
+        return;
+    }
+    ++m_stats.drawCalls;
+    m_stats.triangles += static_cast<std::int64_t>(triangles);
+}
+
+Image Renderer::ReadPixels() const
+{
+    // The drawn area in output pixels: the whole frame headless, the (scaled) frame in a window.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    const int w = std::max(1, static_cast<int>(std::lround(viewport.w * scaleX)));
+    const int h = std::max(1, static_cast<int>(std::lround(viewport.h * scaleY)));
+    Image image(w, h);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0)
+        throw Error(std::string("renderer: cannot read the frame back: ") + SDL_GetError());
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255; // the screen is opaque
+    return image;
+}
+
+void Renderer::Present()
+{
+    if (!m_surface) SDL_RenderPresent(m_renderer);
+}
+
+} // namespace tilehost::engine
