@@ -7,7 +7,8 @@
 //   lua::Callable<double(double, double)> f = ...;      // from a Lua argument or a table field
 //   double r = f(1, 2);                                  // a Lua error throws ScriptError
 //   auto update = lua::Callable<void()>::Method(table, "Update"); // calls table:Update()
-//   std::function<void(int)> plain = f;                  // still compares through Key()
+// Host callbacks (a Lua function kept by host code and called when something happens) are
+// HostCallback's (HostCallback.h), built on this.
 #include "lua/ScriptValue.h"
 
 #include <cstddef>
@@ -188,78 +189,5 @@ template <class R, class... A> struct Convert<Callable<R(A...)>> {
         return "fun(" + params + ")" + result;
     }
 };
-
-// std::function callbacks carry a Callable, so a function handed back to Lua is the same one and
-// host code can recover the key with CallableOf.
-template <class R, class... A> struct Convert<std::function<R(A...)>> {
-    using C = Callable<R(A...)>;
-    static void Push(lua_State* L, const std::function<R(A...)>& f);
-    static bool Is(lua_State* L, int i) { return Convert<C>::Is(L, i); }
-    static std::function<R(A...)> Get(lua_State* L, int i)
-    {
-        C c = Convert<C>::Get(L, i);
-        if (!c.IsValid()) return {};
-        return c;
-    }
-    static std::string Name() { return Convert<C>::Name(); }
-};
-
-// The script callable inside a std::function, or null when it holds host code.
-template <class R, class... A> const Callable<R(A...)>* CallableOf(const std::function<R(A...)>& f)
-{
-    return f.template target<Callable<R(A...)>>();
-}
-
-namespace detail {
-// Calls a host std::function from Lua.
-template <class R, class... A> struct HostFunction {
-    static int Call(lua_State* L)
-    {
-        auto* f = static_cast<std::function<R(A...)>*>(lua_touserdata(L, lua_upvalueindex(1)));
-        return Guard(L, [&] { return Invoke(L, *f, std::index_sequence_for<A...>{}); });
-    }
-    template <size_t... I>
-    static int Invoke(lua_State* L, std::function<R(A...)>& f, std::index_sequence<I...>)
-    {
-        {
-            std::tuple<std::decay_t<A>...> args{Convert<std::decay_t<A>>::Get(L, static_cast<int>(I) + 1)...};
-            if constexpr (std::is_void_v<R>) {
-                std::apply(f, std::move(args));
-                return 0;
-            } else {
-                Convert<std::decay_t<R>>::Push(L, std::apply(f, std::move(args)));
-                return 1;
-            }
-        }
-    }
-    static int Collect(lua_State* L)
-    {
-        EnvCore::Running running(L); // the function's captures may call scripts as they go
-        static_cast<std::function<R(A...)>*>(lua_touserdata(L, 1))->~function();
-        return 0;
-    }
-};
-} // namespace detail
-
-template <class R, class... A>
-void Convert<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A...)>& f)
-{
-    if (!f) {
-        lua_pushnil(L);
-        return;
-    }
-    if (const C* c = CallableOf(f); c && c->IsValid()) {
-        c->Function().PushOnto(L);
-        return;
-    }
-    using H = detail::HostFunction<R, A...>;
-    void* mem = lua_newuserdatauv(L, sizeof(std::function<R(A...)>), 0);
-    new (mem) std::function<R(A...)>(f);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &H::Collect);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    lua_pushcclosure(L, &H::Call, 1);
-}
 
 } // namespace tilehost::lua

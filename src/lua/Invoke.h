@@ -95,6 +95,20 @@ template <class P> struct Param {
 
 [[noreturn]] void ThrowArgument(const OverloadSet& set, int arg, const std::exception& e);
 
+// Whether the last parameter takes every remaining argument (lua::VarArgs).
+template <class... P> constexpr bool EndsWithRest()
+{
+    if constexpr (sizeof...(P) == 0) {
+        return false;
+    } else {
+        using Last = std::remove_cvref_t<std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>>;
+        return requires
+        {
+            Convert<Last>::kRest;
+        };
+    }
+}
+
 template <class R> std::string ResultName()
 {
     return Convert<std::remove_cvref_t<R>>::Name();
@@ -115,7 +129,9 @@ template <class F, class R, class... P> class FunctionOverload final : public Ov
 
     bool Matches(lua_State* L) const override
     {
-        return lua_gettop(L) == static_cast<int>(sizeof...(P)) &&
+        constexpr int n = static_cast<int>(sizeof...(P));
+        const int top = lua_gettop(L);
+        return (EndsWithRest<P...>() ? top >= n - 1 : top == n) &&
                MatchAll(L, std::index_sequence_for<P...>{});
     }
 
@@ -128,7 +144,11 @@ template <class F, class R, class... P> class FunctionOverload final : public Ov
     template <class Q> typename Param<Q>::Stored Arg(lua_State* L, int i)
     {
         try {
-            return Param<Q>::Get(L, i);
+            // Callbacks learn the member they were given to, for their messages.
+            if constexpr (requires { Param<Q>::Conv::GetFor(L, i, m_set.displayName); })
+                return Param<Q>::Conv::GetFor(L, i, m_set.displayName);
+            else
+                return Param<Q>::Get(L, i);
         } catch (const TypeError& e) {
             ThrowArgument(m_set, i, e);
         }

@@ -305,4 +305,23 @@ void ReadJson(lua_State* L, int index, rapidjson::Value& out, rapidjson::Documen
     ReadAt(L, lua_absindex(L, index), out, allocator, ReadOptions{}, 0);
 }
 
+void Convert<std::shared_ptr<rapidjson::Document>>::Push(lua_State* L,
+                                                         const std::shared_ptr<rapidjson::Document>& d)
+{
+    if (d) {
+        PushJson(L, *d);
+    } else {
+        static const rapidjson::Document s_empty(rapidjson::kObjectType);
+        PushJson(L, s_empty);
+    }
+}
+
+std::shared_ptr<rapidjson::Document> Convert<std::shared_ptr<rapidjson::Document>>::Get(lua_State* L, int i)
+{
+    if (lua_isnoneornil(L, i)) return nullptr;
+    auto d = std::make_shared<rapidjson::Document>();
+    ReadJson(L, i, *d, d->GetAllocator());
+    return d;
+}
+
 } // namespace tilehost::lua

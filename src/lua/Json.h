@@ -9,6 +9,8 @@
 
 #include <rapidjson/document.h>
 
+#include <memory>
+
 namespace tilehost::lua {
 
 // Opens the module (a lua_CFunction for package.preload).
@@ -29,6 +31,15 @@ template <> struct Convert<rapidjson::Document> {
         ReadJson(L, i, d, d.GetAllocator());
         return d;
     }
+    static std::string Name() { return "table"; }
+};
+
+// A shared JSON object, as host callbacks and events hand them over: none reaches scripts as an
+// empty object, so a callback always gets a table; nil from scripts is none.
+template <> struct Convert<std::shared_ptr<rapidjson::Document>> {
+    static void Push(lua_State* L, const std::shared_ptr<rapidjson::Document>& d);
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || lua_type(L, i) == LUA_TTABLE; }
+    static std::shared_ptr<rapidjson::Document> Get(lua_State* L, int i);
     static std::string Name() { return "table"; }
 };
 

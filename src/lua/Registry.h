@@ -27,16 +27,21 @@
 // Overloads: registering a name again adds an overload; the call takes the first whose argument
 // count and Lua types fit. A single overload converts its arguments directly and a wrong one
 // raises "bad argument #1 to 'KSV.Log:Write' (string expected, got number)".
-// Callback parameters (std::function<Sig>, lua::Callable<Sig>) take Lua functions (Callable.h).
-// Members with variable argument lists read the stack themselves: RawMethod, RawStatic,
-// RawFunction (wrap the body in lua::Guard so that C++ exceptions become Lua errors).
+// Callback parameters take Lua functions: std::function<void(A...)>, lua::HostCallback<void(A...)>
+// and host callback types that declare their signature (HostCallback.h); lua::Callable<Sig> for
+// calls that return a result (Callable.h).
+// Untyped parameters (std::any) and variable argument lists (lua::VarArgs<T> as the last
+// parameter) are in AnyValue.h; `r.Untyped<T>()` lets values of host type T through untyped slots.
+// RawMethod, RawStatic and RawFunction read the stack themselves, for the binding layer's own
+// needs (wrap the body in lua::Guard so that C++ exceptions become Lua errors).
 // Objects: constructors and shared_ptr results are shared with the Lua collector; T* and T&
 // results are borrowed (the object must outlive its Lua value, as singletons do); engine objects
 // are held by handle and raise a clear error once destroyed.
 // A C++ exception inside a bound call becomes a Lua error with the exception's message.
-#include "lua/Callable.h"
+#include "lua/AnyValue.h"
 #include "lua/ClassInfo.h"
 #include "lua/Docs.h"
+#include "lua/HostCallback.h"
 #include "lua/Invoke.h"
 
 #include <deque>
@@ -66,8 +71,13 @@ class Registry {
 
     // A free function at a dotted name ("Engine.WaitForSeconds"); again for an overload.
     template <class F> Registry& Function(std::string_view name, F fn);
-    // A function that reads its arguments itself (variable argument lists).
+    // A function that reads its arguments itself.
     Registry& RawFunction(std::string_view name, lua_CFunction fn);
+
+    // Values of host type T in untyped slots (std::any) reach scripts through T's conversion; a
+    // script's userdata that T's conversion accepts comes back as a T (kinds tried in order).
+    template <class T> Registry& Untyped();
+    const std::vector<UntypedKind>& UntypedKinds() const { return m_untyped; }
 
     const ClassInfo* Find(std::type_index type) const;
     lua_State* State() const { return m_state; }
@@ -100,6 +110,7 @@ class Registry {
     std::unordered_map<std::type_index, Entry*> m_byType;
     std::unordered_map<std::string, OverloadSet*> m_functions;
     ApiDocs m_docs;
+    std::vector<UntypedKind> m_untyped;
 };
 
 struct Registry::Entry {
@@ -239,6 +250,17 @@ Registry& Registry::Enum(std::string_view name, std::initializer_list<std::pair<
     }
     lua_pop(m_state, 1);
     m_docs.enums.push_back(std::move(doc));
+    return *this;
+}
+
+template <class T> Registry& Registry::Untyped()
+{
+    for (const UntypedKind& kind : m_untyped)
+        if (*kind.type == typeid(T)) return *this;
+    m_untyped.push_back(UntypedKind{
+        &typeid(T), [](lua_State* L, const std::any& v) { Convert<T>::Push(L, std::any_cast<const T&>(v)); },
+        [](lua_State* L, int i) { return !lua_isnil(L, i) && Convert<T>::Is(L, i); },
+        [](lua_State* L, int i) { return std::any(Convert<T>::Get(L, i)); }});
     return *this;
 }
 

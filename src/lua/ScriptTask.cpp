@@ -5,6 +5,7 @@
 #include "lua/Objects.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Behaviour.h"
 
 #include <memory>
 #include <vector>
@@ -78,7 +79,42 @@ std::optional<engine::Wait> Resume(TaskState& state)
     }
     return WaitFor(L, state);
 }
+constexpr const char* kYieldFactoryKey = "tilehost.YieldAndCallback";
+
+// The task body of YieldAndCallback: yielding the value hands it to the task as its wait.
+constexpr const char* kYieldFactory = R"(
+local to_yield, callback = ...
+return coroutine.create(function()
+    coroutine.yield(to_yield)
+    if callback == nil then error("YieldAndCallback: there is no callback to call", 0) end
+    callback()
+end))";
+
+// Pushes the factory, compiled on first use.
+void PushYieldFactory(lua_State* L)
+{
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kYieldFactoryKey) == LUA_TFUNCTION) return;
+    lua_pop(L, 1);
+    if (luaL_loadstring(L, kYieldFactory) != LUA_OK) throw Error(lua_tostring(L, -1));
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kYieldFactoryKey);
+}
 } // namespace
+
+int YieldAndCallback(lua_State* L)
+{
+    return Guard(L, [&] {
+        engine::Behaviour* self = ToObject<engine::Behaviour>(L, 1);
+        if (self == nullptr) ThrowExpected(L, 1, "Engine.Behaviour");
+        lua_settop(L, 3);
+        PushYieldFactory(L);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        ProtectedCall(L, 2, 1);
+        self->StartTask(MakeScriptTask(L, -1));
+        return 0;
+    });
+}
 
 engine::TaskScheduler::StepFunction MakeScriptTask(lua_State* L, int index)
 {

@@ -18,4 +18,9 @@ struct WaitForEndOfFrameValue {};
 // The step function for the coroutine (or function, made a coroutine) at `index` of L.
 engine::TaskScheduler::StepFunction MakeScriptTask(lua_State* L, int index);
 
+// behaviour:YieldAndCallback(wait, callback), a raw method for any Engine.Behaviour: starts a
+// task on the behaviour that waits once on `wait` (as a script task's yield: nil is a frame, a
+// coroutine runs to its end first), then calls `callback`; a missing callback fails the task then.
+int YieldAndCallback(lua_State* L);
+
 } // namespace tilehost::lua

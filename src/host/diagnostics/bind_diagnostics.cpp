@@ -1,9 +1,7 @@
 #include "host/diagnostics/bind_diagnostics.h"
 
 #include "host/diagnostics/Log.h"
-#include "lua/ErrorBridge.h"
 #include "lua/Registry.h"
-#include "lua/ScriptValue.h"
 
 namespace tilehost::host {
 
@@ -13,39 +11,30 @@ using Formatted = void (*)(const std::string&, const std::string&, const KSV::Lo
 
 // Level(message, module [, theObject]) or, with a table third, Level(module, format, args):
 // the table's elements fill {0}, {1}, ... as their text.
-template <Plain plain, Formatted formatted>
-int WriteAtLevel(lua_State* L)
+template <Plain plain, Formatted formatted> void BindLevel(lua::ClassBuilder<KSV::Log>& c, const char* name)
 {
-    return lua::Guard(L, [&] {
-        const std::string first = luaL_checkstring(L, 1);
-        const std::string second = luaL_checkstring(L, 2);
-        if (lua_type(L, 3) != LUA_TTABLE) {
-            plain(first, second);
-            return 0;
-        }
-        std::vector<std::string> args;
-        const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, 3));
-        for (lua_Integer i = 1; i <= n; ++i) {
-            lua_rawgeti(L, 3, i);
-            args.emplace_back(luaL_tolstring(L, -1, nullptr));
-            lua_pop(L, 2);
-        }
-        formatted(first, second, args);
-        return 0;
-    });
+    c.Static(name,
+             [](const lua::Text& module, const lua::Text& format, const std::vector<lua::Text>& args) {
+                 std::vector<std::string> texts;
+                 for (const lua::Text& arg : args)
+                     texts.push_back(arg.text);
+                 formatted(module.text, format.text, texts);
+             })
+        .Static(name, [](const lua::Text& message, const lua::Text& module,
+                         const lua::VarArgs<lua::ScriptValue>&) { plain(message.text, module.text); });
 }
 } // namespace
 
 void BindDiagnostics(lua::Registry& r)
 {
-    r.Class<KSV::Log>("KSV.Log")
-        .StaticField("logLevel", &KSV::Log::logLevel)
-        .StaticField("deviceName", &KSV::Log::deviceName)
-        .StaticField("logIgnoreModule", &KSV::Log::logIgnoreModule)
-        .RawStatic("Debug", WriteAtLevel<&KSV::Log::Debug, &KSV::Log::DebugFormat>)
-        .RawStatic("Info", WriteAtLevel<&KSV::Log::Info, &KSV::Log::InfoFormat>)
-        .RawStatic("Waring", WriteAtLevel<&KSV::Log::Waring, &KSV::Log::WaringFormat>)
-        .RawStatic("Error", WriteAtLevel<&KSV::Log::Error, &KSV::Log::ErrorFormat>);
+    auto log = r.Class<KSV::Log>("KSV.Log")
+                   .StaticField("logLevel", &KSV::Log::logLevel)
+                   .StaticField("deviceName", &KSV::Log::deviceName)
+                   .StaticField("logIgnoreModule", &KSV::Log::logIgnoreModule);
+    BindLevel<&KSV::Log::Debug, &KSV::Log::DebugFormat>(log, "Debug");
+    BindLevel<&KSV::Log::Info, &KSV::Log::InfoFormat>(log, "Info");
+    BindLevel<&KSV::Log::Waring, &KSV::Log::WaringFormat>(log, "Waring");
+    BindLevel<&KSV::Log::Error, &KSV::Log::ErrorFormat>(log, "Error");
     r.Class<KSV::ExtendDebugClass>("ExtendDebugClass")
         .Static("ConsolePrint", [](const lua::ScriptValue&, const std::string& message) {
             KSV::ExtendDebugClass::ConsolePrint(message);

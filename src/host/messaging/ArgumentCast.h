@@ -2,6 +2,7 @@
 // Conversion of an untyped emit argument (std::any) to the type an event takes. None converts to
 // the type's default; a value of another type throws EventTypeError. Numbers convert between
 // integer and floating types when the value fits exactly, as they arrive from scripts.
+#include "engine/core/AnyNumber.h"
 #include "host/messaging/EventErrors.h"
 #include "host/messaging/TypeNames.h"
 
@@ -18,9 +19,6 @@ namespace tilehost::host {
 
 namespace detail {
 [[noreturn]] void ThrowArgumentType(int position, const std::type_info& got, const std::string& expected);
-
-// The number held by `value`, if it holds an arithmetic type.
-std::optional<long double> NumberOf(const std::any& value);
 } // namespace detail
 
 template <class T, class Enable = void> struct ArgumentCast {
@@ -38,7 +36,7 @@ struct ArgumentCast<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same
     {
         if (!value.has_value()) return T{};
         if (const T* v = std::any_cast<T>(&value)) return *v;
-        if (auto number = detail::NumberOf(value)) {
+        if (auto number = engine::NumberOf(value)) {
             if constexpr (std::is_integral_v<T>) {
                 if (std::trunc(*number) == *number &&
                     *number >= static_cast<long double>(std::numeric_limits<T>::min()) &&

@@ -1,12 +1,14 @@
 #pragma once
 // One listener callable: a function bound to an optional target object, with the identity that
 // makes two callables equal when they call the same function on the same target. Host code makes
-// them from member functions, free functions or lambdas; the binding layer makes them from script
-// functions with its own identity and a liveness probe (false once the script environment is
-// gone, so that callers skip the callable instead of calling into freed state).
+// them from member functions, free functions or lambdas; a function object that carries an
+// identity of its own (the binding layer's script callbacks) keeps it, with its liveness (false
+// once the script environment is gone, so that callers skip the callable instead of calling into
+// freed state).
 #include "host/messaging/TypeNames.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -25,8 +27,29 @@ struct CallableId {
     friend bool operator==(const CallableId&, const CallableId&) = default;
 };
 
+// A function object with an identity of its own: Key() names what it calls (env, function,
+// target), IsAlive() says whether it still can; Name() and TargetName() are for listings.
+template <class F>
+concept IdentifiedFunction = requires(const F& f)
+{
+    f.Key().env;
+    f.Key().function;
+    f.Key().target;
+    {
+        f.IsAlive()
+        } -> std::convertible_to<bool>;
+    f.Name();
+    f.TargetName();
+};
+
+namespace detail {
+// The family of every identified function, whatever its signature: equal keys, equal callables.
+inline constexpr char kIdentifiedKind = 0;
+} // namespace detail
+
 template <class... Args> class Callable {
   public:
+    using Signature = void(Args...);
     using Function = std::function<void(const Args&...)>;
     using AliveProbe = std::function<bool()>;
 
@@ -38,6 +61,23 @@ template <class... Args> class Callable {
         : m_function(std::move(function)), m_id(id), m_alive(std::move(alive)), m_name(std::move(name)),
           m_targetText(std::move(targetText))
     {
+    }
+
+    // An identified function (a script callback); none stays an empty callable.
+    template <IdentifiedFunction F>
+    requires std::is_invocable_v<const F&, const Args&...>
+    explicit Callable(F function)
+    {
+        if (!function) return;
+        const auto& key = function.Key();
+        m_id.kind = &detail::kIdentifiedKind;
+        m_id.function[0] = reinterpret_cast<std::uintptr_t>(key.function);
+        m_id.function[1] = reinterpret_cast<std::uintptr_t>(key.env);
+        m_id.target = key.target;
+        m_name = function.Name();
+        m_targetText = function.TargetName();
+        m_alive = [function] { return function.IsAlive(); };
+        m_function = std::move(function);
     }
 
     // `method` of `target`; equal to every other callable of the same method on the same object.

@@ -152,6 +152,12 @@ template <class... Args> class EventAction final : public IEventAction {
 
     void Emit(const Arguments& args) override { EmitConverted(args, std::index_sequence_for<Args...>{}); }
 
+    const std::type_info& ArgumentType(std::size_t position) const override
+    {
+        static const std::type_info* const s_types[] = {&typeid(Args)..., &typeid(void)};
+        return position < sizeof...(Args) ? *s_types[position] : typeid(void);
+    }
+
   private:
     using List = std::vector<CallableType>;
     using Pin = typename SnapshotSlot<List>::Pin;

@@ -3,6 +3,8 @@
 // signatures in one table. Listeners and arguments cross it as std::any; each event converts
 // them to its own types and throws EventTypeError when they do not fit.
 #include <any>
+#include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 namespace tilehost::host {
@@ -21,6 +23,8 @@ class IEventAction {
     // Removes every entry bound to `obj` and every once-registration of a listener bound to it.
     virtual void RemoveAllListenersByObj(const void* obj) = 0;
     virtual void Emit(const Arguments& args) = 0;
+    // The type of the argument at `position` (from 0); typeid(void) past the last one.
+    virtual const std::type_info& ArgumentType(std::size_t position) const = 0;
 };
 
 } // namespace tilehost::host

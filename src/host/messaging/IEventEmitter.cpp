@@ -128,4 +128,10 @@ std::shared_ptr<IEventAction> IEventEmitter::Find(const std::string& name) const
     return it == m_eventCntr.end() ? nullptr : it->second;
 }
 
+const std::type_info& IEventEmitter::ArgumentType(const std::string& name, std::size_t position) const
+{
+    auto action = Find(name);
+    return action ? action->ArgumentType(position) : typeid(void);
+}
+
 } // namespace tilehost::host

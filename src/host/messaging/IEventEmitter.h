@@ -66,6 +66,8 @@ class IEventEmitter {
 
     // The event of a name, or null.
     std::shared_ptr<IEventAction> Find(const std::string& name) const;
+    // The type of the name's event argument at `position`; typeid(void) when there is none.
+    const std::type_info& ArgumentType(const std::string& name, std::size_t position) const;
 
   private:
     template <class Action> IEventAction& AddEventAction(const std::string& name);

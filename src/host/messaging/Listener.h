@@ -10,12 +10,19 @@ namespace tilehost::host {
 template <class... Args> class Listener {
   public:
     using CallableType = Callable<Args...>;
+    using Signature = void(Args...);
 
     Listener() = default; // none
     // An empty callable makes no listener.
     Listener(CallableType callable)
     {
         if (!callable.IsEmpty()) m_invocationList.push_back(std::move(callable));
+    }
+    // An identified function (a script callback) as the one callable.
+    template <IdentifiedFunction F>
+    requires std::is_constructible_v<CallableType, F> Listener(F function)
+        : Listener(CallableType(std::move(function)))
+    {
     }
 
     // `a`'s callables followed by `b`'s.

@@ -1,20 +1,13 @@
 #include "host/messaging/TypeNames.h"
 
+#include "engine/core/TypeText.h"
 #include "lua/ErrorBridge.h"
-
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace tilehost::host {
 
 std::string TypeName(const std::type_info& type)
 {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+    return engine::DemangledName(type);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "host/net/session/NetError.h"
 #include "host/net/session/NetEventName.h"
 #include "host/net/session/QuinceClient.h"
-#include "host/net/websocket/ScriptCallback.h"
 #include "host/net/websocket/bind_websocket.h"
 #include "lua/Json.h"
 #include "lua/Registry.h"
@@ -14,32 +13,7 @@
 namespace tilehost::host {
 namespace {
 
-using JsonFunction = lua::Callable<void(const rapidjson::Document&)>;
 using OptionalJson = std::optional<rapidjson::Document>;
-
-const char s_scriptListenerKind = 0;
-
-// A script function as a response listener: equal for the same function, skipped by the event
-// once its script environment is gone.
-JsonListener ScriptJsonListener(JsonFunction function)
-{
-    if (!function.IsValid()) return {};
-    const lua::CallableKey key = function.Key();
-    CallableId id;
-    id.kind = &s_scriptListenerKind;
-    id.function[0] = reinterpret_cast<std::uintptr_t>(key.function);
-    id.function[1] = reinterpret_cast<std::uintptr_t>(key.env);
-    id.target = key.target;
-    auto call = [function](const JsonObject& data) {
-        if (data) {
-            function(*data);
-        } else {
-            function(rapidjson::Document(rapidjson::kObjectType));
-        }
-    };
-    auto alive = [function] { return function.IsValid(); };
-    return JsonListener(JsonListener::CallableType(call, id, function.FunctionName(), {}, alive));
-}
 
 const rapidjson::Value& ObjectOrEmpty(const OptionalJson& msg, const rapidjson::Document& empty)
 {
@@ -77,21 +51,15 @@ void BindNet(lua::Registry& r)
         .Constructor<>()
         .Method("connect", &Transporter::connect)
         .Method("stop", &Transporter::stop)
-        .Method("onMessageProcesser",
-                [](Transporter& t, lua::Callable<void(NetBytes)> cb) {
-                    t.onMessageProcesser(ScriptCallback(cb, "Transporter.messageProcesser"));
-                })
+        .Method("onMessageProcesser", &Transporter::onMessageProcesser)
         .Property("transportState", [](const Transporter& t) { return t.transportState; });
 
     r.Class<Protocol>("Protocol")
         .Factory([](std::shared_ptr<QuinceClient> pc, std::shared_ptr<Transporter> transporter) {
             return std::make_shared<Protocol>(pc, std::move(transporter));
         })
-        .Method("start",
-                [](Protocol& p, OptionalJson user, lua::Callable<void(std::string)> cb) {
-                    p.start(user ? &*user : nullptr,
-                            Protocol::TextCallback(ScriptCallback(cb, "Protocol.start")));
-                })
+        .Method("start", [](Protocol& p, OptionalJson user,
+                            const Protocol::TextCallback& cb) { p.start(user ? &*user : nullptr, cb); })
         .Method("send", [](Protocol& p, const std::string& route, std::uint32_t id,
                            const std::string& msg) { p.send(route, id, msg); })
         .Method("close", &Protocol::close)
@@ -106,12 +74,12 @@ void BindNet(lua::Registry& r)
         .Method("InitClient", &QuinceClient::InitClient)
         .Method("SetProtoModel", &QuinceClient::SetProtoModel)
         .Property("Pause", &QuinceClient::Pause, &QuinceClient::SetPause)
-        .Method("Request", [](QuinceClient& c, const std::string& route,
-                              JsonFunction cb) { c.Request(route, ScriptJsonListener(std::move(cb))); })
+        .Method("Request", static_cast<void (QuinceClient::*)(const std::string&, const JsonListener&)>(
+                               &QuinceClient::Request))
         .Method("Request",
-                [](QuinceClient& c, const std::string& route, OptionalJson msg, JsonFunction cb) {
+                [](QuinceClient& c, const std::string& route, OptionalJson msg, const JsonListener& cb) {
                     const rapidjson::Document empty(rapidjson::kObjectType);
-                    c.Request(route, ObjectOrEmpty(msg, empty), ScriptJsonListener(std::move(cb)));
+                    c.Request(route, ObjectOrEmpty(msg, empty), cb);
                 })
         .Method("Notify",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg) {
@@ -119,10 +87,9 @@ void BindNet(lua::Registry& r)
                     c.Notify(route, ObjectOrEmpty(msg, empty));
                 })
         .Method("SimulationNetPushMessage",
-                [](QuinceClient& c, const std::string& route, OptionalJson data) {
-                    auto object = std::make_shared<rapidjson::Document>(rapidjson::kObjectType);
-                    if (data) object->CopyFrom(*data, object->GetAllocator());
-                    c.SimulationNetPushMessage(route, object);
+                [](QuinceClient& c, const std::string& route, const JsonObject& data) {
+                    c.SimulationNetPushMessage(
+                        route, data ? data : std::make_shared<rapidjson::Document>(rapidjson::kObjectType));
                 })
         .Method("Disconnect", &QuinceClient::Disconnect)
         .Method("ImmediateSendHeartBeat", &QuinceClient::ImmediateSendHeartBeat);
