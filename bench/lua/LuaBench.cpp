@@ -172,3 +172,54 @@ void PushHeldEngineObject(benchmark::State& state)
 BENCHMARK(PushHeldEngineObject)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Allocation-heavy script code (tables and strings made and dropped) in a state of our own,
+// whose allocator counts every block against the memory budget, against a plain luaL_newstate;
+// and the same with the watchdog's count hook on, which makes the interpreter test every
+// instruction.
+constexpr const char* kAllocating = R"(
+    local t = {}
+    for i = 1, 20000 do t[i] = {i, tostring(i)} end
+    local s = 0
+    for i = 1, #t do s = s + #t[i][2] end
+    return s
+)";
+
+double RunAllocating(lua_State* L, int runs)
+{
+    luaL_loadstring(L, kAllocating);
+    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) std::abort();
+        lua_pop(L, 1);
+    }
+    return Nanos(start, runs);
+}
+
+void ScriptAllocation(benchmark::State& state)
+{
+    lua_State* raw = luaL_newstate();
+    luaL_openlibs(raw);
+    lua::Environment budgeted(lua::ScriptLimits{std::size_t{1} << 30, 0});
+    lua::Environment watched(lua::ScriptLimits{std::size_t{1} << 30, 3600});
+    double plain = 0, ours = 0, hooked = 0;
+    for (auto _ : state) {
+        plain += RunAllocating(raw, 20);
+        ours += RunAllocating(budgeted.State(), 20);
+        hooked += RunAllocating(watched.State(), 20);
+    }
+    lua_close(raw);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["raw_us"] = plain / n / 1e3;
+    state.counters["budget_us"] = ours / n / 1e3;
+    state.counters["watchdog_us"] = hooked / n / 1e3;
+    state.counters["ratio"] = ours / plain;
+    state.counters["watchdog_ratio"] = hooked / plain;
+}
+BENCHMARK(ScriptAllocation)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -11,6 +11,8 @@
 
 #include <lua.hpp>
 
+#include "lua/ScriptLimits.h"
+
 namespace tilehost::lua {
 
 class Registry;
@@ -63,6 +65,13 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     const std::uint64_t serial;
     // Registry reference of the weak table of host objects' Lua values (0 until first use).
     int identityTable = 0;
+    // Measures each outermost entry into scripts against the time budget.
+    Watchdog watchdog;
+    // Called as the host enters a script (a call or a task's resumption).
+    void EnteringScript()
+    {
+        if (callDepth == 0) ++watchdog.callSerial;
+    }
 
     // Marks the thread of a script→host call for the duration of the call.
     class Running {

@@ -2,11 +2,59 @@
 
 #include "lua/Json.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tilehost::lua {
 
 namespace {
+// Precompiled chunks are not verified by Lua: crafted bytecode corrupts memory. The base
+// library's loaders keep their signatures but take text only, whatever mode is asked for.
+// Calls the original loader (upvalue 1) with the mode argument at `modeIndex` set to "t". An
+// environment argument after it is passed only when it was given: "none" and nil differ there.
+int LoadWithTextMode(lua_State* L, int modeIndex)
+{
+    if (lua_gettop(L) < modeIndex) lua_settop(L, modeIndex);
+    lua_pushliteral(L, "t");
+    lua_replace(L, modeIndex);
+    const int nargs = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, nargs, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int LoadText(lua_State* L)
+{
+    return LoadWithTextMode(L, 3); // load(chunk, chunkname, mode, env)
+}
+
+int LoadFileText(lua_State* L)
+{
+    return LoadWithTextMode(L, 2); // loadfile(filename, mode, env)
+}
+
+int DoFileText(lua_State* L)
+{
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+void TextOnlyLoaders(lua_State* L)
+{
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, LoadText, 1);
+    lua_setglobal(L, "load");
+    lua_getglobal(L, "loadfile");
+    lua_pushcclosure(L, LoadFileText, 1);
+    lua_setglobal(L, "loadfile");
+    lua_pushcfunction(L, DoFileText);
+    lua_setglobal(L, "dofile");
+}
+
 // An error outside any protected call; throwing beats the default abort.
 int Panic(lua_State* L)
 {
@@ -15,14 +63,17 @@ int Panic(lua_State* L)
 }
 } // namespace
 
-Environment::Environment()
+Environment::Environment(const ScriptLimits& limits) : m_budget(std::make_unique<MemoryBudget>())
 {
-    m_state = luaL_newstate();
+    m_budget->limit = limits.memoryBytes > 0 ? limits.memoryBytes : SIZE_MAX;
+    m_state = lua_newstate(MemoryBudget::Allocate, m_budget.get());
     if (m_state == nullptr) throw Error("cannot create a script environment: out of memory");
     m_core = std::make_shared<EnvCore>(m_state);
     EnvCore* core = m_core.get();
     std::memcpy(lua_getextraspace(m_state), &core, sizeof core);
     lua_atpanic(m_state, Panic);
+    core->watchdog.budgetSeconds = limits.callSeconds;
+    core->watchdog.Install(m_state);
     // Kept for the whole life of the state: calls made at its base use it instead of pushing one.
     PushTraceback(m_state);
     luaL_openlibs(m_state);
@@ -46,6 +97,7 @@ Environment::Environment()
     lua_pushnil(L);
     lua_setfield(L, -2, "loadlib");
     lua_pop(L, 1);
+    TextOnlyLoaders(L);
 
     AddBuiltinModule("rapidjson", OpenRapidJson);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A script environment: one Lua state with the standard libraries, the global table `Host` for
 // the host's classes, built-in modules that `require` finds first, then the host module loader.
+// Chunks load as text only, whichever way they come (`load`, `loadfile`, `dofile`, modules), and
+// the state lives within the memory and time limits it was made with (ScriptLimits.h).
 //
 //   lua::Environment env;
 //   env.Bind(BindEngine);                                  // a subsystem's registrations
@@ -14,6 +16,7 @@
 #include "lua/Callable.h"
 #include "lua/EnvCore.h"
 #include "lua/Registry.h"
+#include "lua/ScriptLimits.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +32,7 @@ class Environment {
     using ModuleLoader = std::function<std::optional<std::string>(const std::string& name)>;
     using BindFunction = void (*)(Registry&);
 
-    Environment();
+    explicit Environment(const ScriptLimits& limits = ScriptLimits::Defaults());
     ~Environment();
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
@@ -61,12 +64,16 @@ class Environment {
 
     lua_State* State() const;
     Registry& GetRegistry();
+    // Bytes the state holds now, counted by its allocator.
+    std::size_t MemoryInUse() const { return m_budget->used; }
     const std::shared_ptr<EnvCore>& Core() const { return m_core; }
 
   private:
     void Load(std::string_view text, const std::string& chunkName); // pushes the chunk
     static int HostSearcher(lua_State* L);
 
+    // Declared first: the state's memory is handed back to it while the state closes.
+    std::unique_ptr<MemoryBudget> m_budget;
     lua_State* m_state = nullptr;
     std::shared_ptr<EnvCore> m_core;
     std::unique_ptr<Registry> m_registry;

@@ -65,6 +65,7 @@ inline constexpr int kKeptHandler = 1;
 inline void ProtectedCallAt(lua_State* L, int handler, bool pushedHandler, int nargs, int nresults)
 {
     EnvCore& core = CoreOf(L);
+    core.EnteringScript();
     ++core.callDepth;
     int status = lua_pcall(L, nargs, nresults, handler);
     --core.callDepth;

@@ -57,6 +57,7 @@ std::optional<engine::Wait> Resume(TaskState& state)
         return state.stack.empty() ? std::optional(engine::Wait::Finished()) : std::nullopt;
     }
     int results = 0;
+    CoreOf(L).EnteringScript();
     int status = lua_resume(co, L, 0, &results);
     if (status == LUA_OK) {
         lua_pop(co, results);
