@@ -1,6 +1,7 @@
 // `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
 #include "app/Command.h"
 #include "app/RunAudioOptions.h"
+#include "app/RunGuard.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
@@ -13,7 +14,6 @@
 #include "host/setup/HostSetup.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -53,8 +53,6 @@ options:
 // The longest game step of one frame, so that a stall does not fling the game forward.
 constexpr double kMaxFrameStep = 1.0 / 3;
 
-std::atomic<bool> g_interrupted{false};
-
 struct RunOptions {
     fs::path gameDir;
     long long frames = 0; // 0: no limit
@@ -64,6 +62,7 @@ struct RunOptions {
     StdoutLogSink::Level logLevel = StdoutLogSink::Level::Log;
     std::optional<std::string> scriptKey;
     engine::AudioSettings audio;
+    RunGuardSettings guard;
 };
 
 double ParseNumber(const std::string& flag, const std::string& text, double min)
@@ -102,6 +101,7 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
         } else if (arg == "--script-key") {
             options.scriptKey = value();
         } else if (ParseRunAudioOption(args, i, options.audio)) {
+        } else if (ParseRunGuardOption(args, i, options.guard)) {
         } else if (!arg.empty() && arg[0] == '-') {
             throw Error("unknown option '" + arg + "'");
         } else if (options.gameDir.empty()) {
@@ -159,14 +159,16 @@ int Run(const std::vector<std::string>& args)
         if (!ParseArgs(args, options)) {
             std::fputs(kUsage, stdout);
             std::fputs(kRunAudioUsage, stdout);
+            std::fputs(kRunGuardUsage, stdout);
             return 0;
         }
     } catch (const Error& e) {
-        std::fprintf(stderr, "tilehost run: %s\n\n%s%s", e.what(), kUsage, kRunAudioUsage);
+        std::fprintf(stderr, "tilehost run: %s\n\n%s%s%s", e.what(), kUsage, kRunAudioUsage, kRunGuardUsage);
         return 2;
     }
 
     StdoutLogSink sink(options.logLevel);
+    ApplyRunGuard(options.guard);
     EngineSettings settings;
     settings.gameDir = options.gameDir.string();
     settings.fps = options.fps;
@@ -186,23 +188,24 @@ int Run(const std::vector<std::string>& args)
     engine.SetResources(std::make_shared<engine::PackagedResources>(options.gameDir / "Resources"));
     host::InstallHost(engine);
     engine::AudioSystem::Install(engine, options.audio);
+    // From here on Ctrl-C reaches scripts too, also one that never returns from its Awake.
+    InterruptHandlers interrupts;
     engine.GetWorld().LoadScene(firstScene);
+    WarnIfNoDOV(engine.GetWorld(), firstScene);
     engine::EngineLog::Instance().Flush();
-
-    g_interrupted = false;
-    auto previousInt = std::signal(SIGINT, [](int) { g_interrupted = true; });
-    auto previousTerm = std::signal(SIGTERM, [](int) { g_interrupted = true; });
 
     using Clock = std::chrono::steady_clock;
     const auto period =
         options.fps > 0 ? std::chrono::duration<double>(1.0 / options.fps) : std::chrono::duration<double>(0);
     // A recorded mix follows the game clock; fixed steps make the recording the same every run.
-    const double fixedStep = options.audio.recordPath.empty() ? 0.0 : 1.0 / (options.fps > 0 ? options.fps : 60);
+    const double fixedStep =
+        options.audio.recordPath.empty() ? 0.0 : 1.0 / (options.fps > 0 ? options.fps : 60);
     auto last = Clock::now();
     auto next = last;
     double busySeconds = 0;
     long long frames = 0;
-    while ((options.frames == 0 || frames < options.frames) && !engine.QuitRequested() && !g_interrupted) {
+    while ((options.frames == 0 || frames < options.frames) && !engine.QuitRequested() &&
+           InterruptHandlers::Received() == 0) {
         const auto now = Clock::now();
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -215,8 +218,9 @@ int Run(const std::vector<std::string>& args)
             std::this_thread::sleep_until(next);
         }
     }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    if (const int signal = InterruptHandlers::Received())
+        std::fprintf(stderr, "tilehost run: ended by %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    InterruptHandlers::Rearm();
     engine::EngineLog::Instance().Flush();
 
     std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n",

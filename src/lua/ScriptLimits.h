@@ -21,7 +21,7 @@ namespace tilehost::lua {
 
 struct ScriptLimits {
     std::size_t memoryBytes = std::size_t{1024} * 1024 * 1024; // 0: no budget
-    double callSeconds = 0;                                     // 0: no watchdog
+    double callSeconds = 0;                                    // 0: no watchdog
 
     // What new environments get; `tilehost run` sets it from its options.
     static ScriptLimits& Defaults();

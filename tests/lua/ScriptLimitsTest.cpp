@@ -14,7 +14,8 @@ using ::testing::HasSubstr;
 
 TEST_F(LuaFixture, EveryLoaderRefusesPrecompiledChunks)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("tilehost-bytecode-" + std::to_string(getpid()));
+    const auto path =
+        std::filesystem::temp_directory_path() / ("tilehost-bytecode-" + std::to_string(getpid()));
     Run("dumped = string.dump(function() return 42 end)");
     {
         std::ofstream out(path, std::ios::binary);
@@ -54,7 +55,8 @@ TEST(ScriptLimitsTest, MemoryExhaustionIsAScriptErrorAndTheStateGoesOn)
     EXPECT_THAT(errorOf("local s = string.rep('x', 40 * 1024 * 1024) local t = s .. s"),
                 HasSubstr("not enough memory"));
     // What the failed scripts held is collected; the environment still works.
-    EXPECT_EQ(env.Evaluate<int>("collectgarbage() local t = {} for i = 1, 1000 do t[i] = i end return #t"), 1000);
+    EXPECT_EQ(env.Evaluate<int>("collectgarbage() local t = {} for i = 1, 1000 do t[i] = i end return #t"),
+              1000);
     EXPECT_LT(env.MemoryInUse(), std::size_t{8} * 1024 * 1024);
 }
 

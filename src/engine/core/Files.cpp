@@ -2,22 +2,45 @@
 
 #include "engine/core/Error.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tilehost::engine {
 
 namespace {
+
+// Only regular files are read: opening a FIFO would wait for a writer forever, and a device
+// could be endless. The file is opened without waiting and checked as opened, so that what is
+// read is what was checked.
 template <class Buffer> Buffer ReadAll(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!in || error) throw Error("cannot read \"" + path.string() + "\"");
-    Buffer buffer(size, {});
-    if (size > 0 && !in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(size)))
-        throw Error("cannot read \"" + path.string() + "\"");
+    const auto fail = [&](const std::string& why) -> Error {
+        return Error("cannot read \"" + path.string() + "\": " + why);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw fail("not a regular file");
+    Buffer buffer(static_cast<std::size_t>(info.st_size), {});
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd, reinterpret_cast<char*>(buffer.data()) + done, buffer.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw fail(std::strerror(errno));
+        if (got == 0) throw fail("the file shrank while it was read");
+        done += static_cast<std::size_t>(got);
+    }
     return buffer;
 }
+
 } // namespace
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)

@@ -7,7 +7,8 @@
 
 namespace tilehost::engine {
 
-// All bytes of a file; throws tilehost::Error naming the file when it cannot be read.
+// All bytes of a regular file; throws tilehost::Error naming the file when it cannot be read or
+// is anything else (a FIFO, a device, a folder), without waiting on it.
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // The same, as text.
 std::string ReadFileText(const std::filesystem::path& path);
