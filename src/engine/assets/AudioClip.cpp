@@ -59,7 +59,7 @@ void CheckFormat(const std::string& name, int channels, int frequency)
 } // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int frequency)
-    : Object(std::move(name)), m_samples(std::move(samples)), m_channels(channels), m_frequency(frequency)
+    : Asset(std::move(name)), m_samples(std::move(samples)), m_channels(channels), m_frequency(frequency)
 {
 }
 

@@ -5,7 +5,7 @@
 //
 // `SampleCount()` counts sample frames (one sample per channel), as the length in seconds does;
 // `Samples()` holds SampleCount() * Channels() floats.
-#include "engine/scene/Object.h"
+#include "engine/assets/Asset.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace tilehost::engine {
 
-class AudioClip : public Object {
+class AudioClip : public Asset {
   public:
     // Decoding stops with an error beyond this many floats (256 MiB; about 11 minutes of
     // 48 kHz stereo), so a lying or endless file cannot exhaust memory.

@@ -42,7 +42,7 @@ float FromFixed(FT_Pos value)
 
 } // namespace
 
-Font::Font(std::string name, std::unique_ptr<Face> face) : Object(std::move(name)), m_face(std::move(face)) {}
+Font::Font(std::string name, std::unique_ptr<Face> face) : Asset(std::move(name)), m_face(std::move(face)) {}
 
 Font::~Font() = default;
 

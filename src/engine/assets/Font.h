@@ -9,7 +9,7 @@
 // The default font is WenQuanYi Micro Hei (Debian's fonts-wqy-microhei): one face with Latin and
 // CJK glyphs, so Chinese text never falls back to boxes. It is read from kDefaultFontPath, or from
 // the file named by the TILEHOST_DEFAULT_FONT environment variable when that is set.
-#include "engine/scene/Object.h"
+#include "engine/assets/Asset.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,7 @@ struct GlyphBitmap {
     std::vector<std::uint8_t> alpha; // width * height coverage bytes, top row first
 };
 
-class Font : public Object {
+class Font : public Asset {
   public:
     static constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     // Pixel sizes accepted by the metric and raster calls.

@@ -6,16 +6,36 @@
 // Two files that differ only in extension ("ui/bg.png" and "ui/bg.json") make their common name
 // ambiguous: a lookup fails with an error naming both, unless the caller's list of extensions
 // leaves only one. Names are matched case-sensitively, like the file system.
+//
+// Load(name, kind) decodes the asset of that kind and keeps it in the kind's cache (one per
+// kind, keyed by the name as given), so later loads return the same object. The caches are the
+// only owners the engine keeps: UnloadUnusedAssets drops every cached asset that nothing else
+// holds any more, and weak handles to it then report it released.
+#include "engine/assets/AssetKind.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
+#include "engine/task/Wait.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tilehost::engine {
+
+class TaskScheduler;
+
+// Hashes std::string and std::string_view alike, so lookups by a view allocate nothing.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        return std::hash<std::string_view>()(name);
+    }
+};
 
 class PackagedResources {
   public:
@@ -33,9 +53,31 @@ class PackagedResources {
     // Find does, and when the file exists but cannot be read.
     std::shared_ptr<TextAsset> LoadTextAsset(std::string_view name) const;
 
-  private:
-    std::filesystem::path m_root;
-};
+    // The asset `name` of that kind, none when no file of the kind's extensions has that name.
+    // A sprite comes from the image `name` (the first sprite of the sheet "name.json" beside it,
+    // if any) or, when there is no such image, is the sprite named by the last part of `name` in
+    // the sheet named by the rest ("ui/icons/ok": sprite "ok" of ui/icons). Throws tilehost::Error
+    // as Find does and when the file does not decode as that kind.
+    std::shared_ptr<Asset> Load(std::string_view name, AssetKind kind);
+    template <class T> std::shared_ptr<T> Load(std::string_view name, AssetKind kind)
+    {
+        return std::dynamic_pointer_cast<T>(Load(name, kind));
+    }
 
+    // Drops the cached assets nothing else holds; returns how many were released.
+    std::size_t UnloadUnusedAssets();
+    // The same as a task that finishes in a later frame (the release runs in the next frame's
+    // task step); wait on the handle.
+    TaskHandle UnloadUnusedAssetsAsync(TaskScheduler& tasks);
+    std::size_t CachedCount() const;
+
+  private:
+    using Cache = std::unordered_map<std::string, std::shared_ptr<Asset>, NameHash, std::equal_to<>>;
+    std::shared_ptr<Asset> Decode(std::string_view name, AssetKind kind);
+    std::shared_ptr<Asset> LoadSprite(std::string_view name);
+
+    std::filesystem::path m_root;
+    Cache m_caches[std::size(kAllAssetKinds)];
+};
 
 } // namespace tilehost::engine

@@ -25,7 +25,7 @@ bool Finite(float v)
 
 Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
                SpriteBorder border, float pixelsPerUnit)
-    : Object(std::move(name)), m_texture(std::move(texture)), m_rect(rect), m_pivot(pivot), m_border(border),
+    : Asset(std::move(name)), m_texture(std::move(texture)), m_rect(rect), m_pivot(pivot), m_border(border),
       m_pixelsPerUnit(pixelsPerUnit)
 {
 }

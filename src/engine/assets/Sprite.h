@@ -25,7 +25,7 @@ struct UvRect {
     float u1 = 1, v1 = 1; // lower-right corner
 };
 
-class Sprite : public Object {
+class Sprite : public Asset {
   public:
     // Throws tilehost::Error when `texture` is null, the rect leaves the texture or is empty, or
     // the border is negative or wider than the rect.

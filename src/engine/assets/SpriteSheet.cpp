@@ -1,29 +1,12 @@
 #include "engine/assets/SpriteSheet.h"
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Error.h"
 #include "engine/scene/ObjectTemplate.h"
 
 #include <unordered_set>
 
 namespace tilehost::engine {
-
-namespace {
-
-// `count` numbers from the array `value`, or throws naming `what`.
-std::vector<float> Numbers(const rapidjson::Value& value, std::size_t count, const std::string& what)
-{
-    if (!value.IsArray() || value.Size() != count)
-        throw Error(what + " must be an array of " + std::to_string(count) + " numbers");
-    std::vector<float> numbers;
-    for (const auto& item : value.GetArray()) {
-        if (!item.IsNumber())
-            throw Error(what + " must be an array of " + std::to_string(count) + " numbers");
-        numbers.push_back(static_cast<float>(item.GetDouble()));
-    }
-    return numbers;
-}
-
-} // namespace
 
 SpriteSheet SpriteSheet::Parse(std::string_view json, std::shared_ptr<Texture> texture,
                                const std::string& origin)
@@ -67,18 +50,18 @@ SpriteSheet SpriteSheet::Parse(std::string_view json, std::shared_ptr<Texture> t
 
         auto rect = entry.FindMember("rect");
         if (rect == entry.MemberEnd()) throw Error(what + " needs a \"rect\"");
-        const auto r = Numbers(rect->value, 4, what + " \"rect\"");
+        const auto r = json::Numbers(rect->value, 4, what + " \"rect\"");
         // From the image's top-left corner to the sprite's lower-left origin.
         const Rect lowerLeft{r[0], static_cast<float>(texture->Height()) - r[1] - r[3], r[2], r[3]};
 
         Vector2 pivot{0.5f, 0.5f};
         if (auto it = entry.FindMember("pivot"); it != entry.MemberEnd()) {
-            const auto p = Numbers(it->value, 2, what + " \"pivot\"");
+            const auto p = json::Numbers(it->value, 2, what + " \"pivot\"");
             pivot = {p[0], p[1]};
         }
         SpriteBorder border;
         if (auto it = entry.FindMember("border"); it != entry.MemberEnd()) {
-            const auto b = Numbers(it->value, 4, what + " \"border\"");
+            const auto b = json::Numbers(it->value, 4, what + " \"border\"");
             border = {b[0], b[1], b[2], b[3]};
         }
         try {

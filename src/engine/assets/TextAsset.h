@@ -1,5 +1,8 @@
 #pragma once
-// A text asset: the bytes of a packaged file, readable as UTF-8 text as well.
+// A text asset: the bytes of a file, readable as UTF-8 text as well; Name() is the resource
+// name it was loaded under.
+#include "engine/assets/Asset.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,15 +10,13 @@
 
 namespace tilehost::engine {
 
-class TextAsset {
+class TextAsset : public Asset {
   public:
     TextAsset(std::string name, std::vector<std::uint8_t> bytes)
-        : m_name(std::move(name)), m_bytes(std::move(bytes))
+        : Asset(std::move(name)), m_bytes(std::move(bytes))
     {
     }
 
-    // The resource name it was loaded under.
-    const std::string& Name() const { return m_name; }
     // The file's bytes exactly as stored.
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
     // The bytes read as UTF-8: a leading byte-order mark is dropped and every invalid sequence
@@ -23,7 +24,6 @@ class TextAsset {
     std::string Text() const;
 
   private:
-    std::string m_name;
     std::vector<std::uint8_t> m_bytes;
 };
 

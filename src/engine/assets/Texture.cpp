@@ -49,7 +49,7 @@ struct StbFree {
 } // namespace
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, FilterMode filter)
-    : Object(std::move(name)), m_width(width), m_height(height), m_filter(filter), m_pixels(std::move(rgba))
+    : Asset(std::move(name)), m_width(width), m_height(height), m_filter(filter), m_pixels(std::move(rgba))
 {
 }
 

@@ -9,8 +9,8 @@
 //
 // Decoding takes PNG and JPEG bytes (stb_image). Images above kMaxPixels are refused from the
 // header alone, before any pixel memory is allocated.
+#include "engine/assets/Asset.h"
 #include "engine/core/Color.h"
-#include "engine/scene/Object.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ namespace tilehost::engine {
 
 enum class FilterMode { Point, Bilinear };
 
-class Texture : public Object {
+class Texture : public Asset {
   public:
     // Largest image a texture holds: 4096 x 4096 pixels (64 MiB of RGBA), any shape within that
     // count, neither side above kMaxSide.

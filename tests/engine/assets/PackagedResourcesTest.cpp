@@ -1,6 +1,10 @@
 #include "engine/assets/PackagedResources.h"
+#include "engine/assets/Fixtures.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/TempDir.h"
 #include "engine/core/Error.h"
+#include "engine/scene/Handle.h"
+#include "engine/task/TaskScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +131,55 @@ TEST(Utf8, InvalidSequencesBecomeOneReplacementEach)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(DecodeUtf8(in), out) << testing::PrintToString(in);
+}
+
+TEST_F(PackagedResourcesTest, LoadsEachKindOnceAndSweepsUnusedOnes)
+{
+    const auto png = tilehost::test::Fixture("pixels4x4.png");
+    Write("ui/pixels.png", std::string(png.begin(), png.end()));
+    Write("ui/pixels.json", R"({"sprites": [{"name": "corner", "rect": [0, 0, 2, 2]}]})");
+    Write("ui/Lobby.json", R"({"object": {"name": "Lobby"}})");
+    using tilehost::engine::AssetKind;
+    using tilehost::engine::Texture;
+
+    auto texture = m_resources.Load<Texture>("ui/pixels", AssetKind::Texture);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(m_resources.Load("ui/pixels", AssetKind::Texture), texture);
+    // The sheet beside the image: the first sprite, and a named one as "sheet/sprite".
+    auto sprite = m_resources.Load<tilehost::engine::Sprite>("ui/pixels", AssetKind::Sprite);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->Name(), "corner");
+    EXPECT_EQ(sprite->GetTexture(), texture);
+    EXPECT_EQ(m_resources.Load<tilehost::engine::Sprite>("ui/pixels/corner", AssetKind::Sprite)->Name(),
+              "corner");
+    EXPECT_EQ(m_resources.Load("ui/pixels/none", AssetKind::Sprite), nullptr);
+    EXPECT_TRUE(m_resources.Load("ui/Lobby", AssetKind::Template));
+    EXPECT_EQ(m_resources.Load("ui/Lobby", AssetKind::Texture), nullptr);
+    EXPECT_THROW(m_resources.Load("ui/pixels", AssetKind::Template), Error); // a sheet is no template
+
+    // Held assets survive the sweep; once let go they are released and their handles say so.
+    const tilehost::engine::Handle<Texture> handle(texture.get());
+    EXPECT_EQ(m_resources.UnloadUnusedAssets(), 2u); // the lobby template and the sprite "ui/pixels/corner"
+    EXPECT_FALSE(handle.IsNull());
+    sprite.reset();
+    texture.reset();
+    EXPECT_GE(m_resources.UnloadUnusedAssets(), 2u);
+    EXPECT_TRUE(handle.IsNull());
+    EXPECT_EQ(m_resources.CachedCount(), 0u);
+}
+
+TEST_F(PackagedResourcesTest, AsyncReleaseFinishesInALaterFrame)
+{
+    Write("Data/notes.txt", "hello");
+    const tilehost::engine::Handle<tilehost::engine::Asset> handle(
+        m_resources.Load("Data/notes", tilehost::engine::AssetKind::Text).get());
+    tilehost::engine::Time time;
+    tilehost::engine::TaskScheduler tasks(time);
+    const auto task = m_resources.UnloadUnusedAssetsAsync(tasks);
+    EXPECT_FALSE(task.IsDone());
+    EXPECT_FALSE(handle.IsNull());
+    time.BeginFrame(0.016, 0.016);
+    tasks.RunResumed();
+    EXPECT_TRUE(task.IsDone());
+    EXPECT_TRUE(handle.IsNull());
 }
