@@ -40,11 +40,16 @@ function(tilehost_link_all_libraries target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# tilehost_test(NAME name [DEPS targets...] [SOURCES files...] [LABELS labels...])
+# Tests that start a Java VM (or crash on purpose) need the sanitizers to leave the VM's signals
+# and its own allocations alone: tilehost_test(... ENVIRONMENT ${TILEHOST_JVM_TEST_ENVIRONMENT}).
+set(TILEHOST_JVM_TEST_ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0")
+
+# tilehost_test(NAME name [DEPS targets...] [SOURCES files...] [LABELS labels...]
+#               [ENVIRONMENT VAR=value...])
 # A GoogleTest executable of every .cpp in the calling folder (or SOURCES), registered with
 # CTest one case at a time. TILEHOST_SOURCE_DIR and TILEHOST_PYTHON reach the tests as macros.
 function(tilehost_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -60,7 +65,7 @@ function(tilehost_test)
     TILEHOST_PYTHON="/usr/bin/python3")
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:"
-    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
 # tilehost_bench(NAME name SOURCES files... [DEPS targets...])

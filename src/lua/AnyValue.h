@@ -5,7 +5,8 @@
 //                   JSON objects, script values (handed back untouched) and the host kinds a
 //                   bind function declares with Registry::UntypedKind<T>()
 //   VarArgs<T>      every argument from its position on, each as T (variable argument lists)
-//   std::variant    the first alternative whose type fits (overload-style choice)
+//   std::variant    the first alternative whose type fits (overload-style choice); std::monostate
+//                   is nil
 //   ObjectIdentity  any value by identity: a host object by its address, a script value by its own
 //   Text            a string, or any value as tostring() gives it
 #include "lua/Json.h"
@@ -81,6 +82,18 @@ template <class T> struct Convert<VarArgs<T>> {
         return out;
     }
     static std::string Name() { return Convert<T>::Name() + "..."; }
+};
+
+// nil, as the "nothing" alternative of a variant.
+template <> struct Convert<std::monostate> {
+    static void Push(lua_State* L, std::monostate) { lua_pushnil(L); }
+    static bool Is(lua_State* L, int i) { return lua_isnoneornil(L, i); }
+    static std::monostate Get(lua_State* L, int i)
+    {
+        if (!Is(L, i)) ThrowExpected(L, i, "nil");
+        return {};
+    }
+    static std::string Name() { return "nil"; }
 };
 
 template <class... T> struct Convert<std::variant<T...>> {

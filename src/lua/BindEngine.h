@@ -1,6 +1,6 @@
 #pragma once
 // The engine's basics under Host.Engine: objects, game objects, components, transforms, vectors,
-// time, the engine log, scene loading, storage paths and the script task waits.
+// time, the engine log, scene loading, storage paths, the script task waits and Java interop.
 #include "lua/Registry.h"
 
 namespace tilehost::engine {
@@ -17,6 +17,7 @@ void SetScriptStorage(const engine::Storage* storage);
 namespace detail {
 void BindEngineScene(Registry& r);
 void BindEngineRuntime(Registry& r);
+void BindEngineJava(Registry& r);
 } // namespace detail
 
 } // namespace tilehost::lua

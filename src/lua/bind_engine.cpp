@@ -6,6 +6,7 @@ void BindEngine(Registry& r)
 {
     detail::BindEngineScene(r);
     detail::BindEngineRuntime(r);
+    detail::BindEngineJava(r);
 }
 
 } // namespace tilehost::lua

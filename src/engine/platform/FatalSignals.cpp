@@ -311,7 +311,11 @@ void FatalSignals::Disarm()
 {
     if (g_state.fd < 0 && g_state.dirFd < 0) return;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        if (g_state.installed[i]) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
+        // Someone who installed a handler on top of ours (a Java VM) keeps it.
+        struct sigaction current {};
+        ::sigaction(kSignals[i], nullptr, &current);
+        const bool stillOurs = (current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnFatalSignal;
+        if (g_state.installed[i] && stillOurs) ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
         g_state.installed[i] = false;
     }
     std::set_terminate(g_state.previousTerminate);
