@@ -20,9 +20,19 @@ build: configure
 
 PACKAGED := $(BUILD)/games/$(notdir $(abspath $(GAME)))
 
+# Headless, the last frame is written as a PNG; WINDOW=1 shows the game in a window instead when
+# there is a display.
+SHOT ?= $(BUILD)/$(notdir $(abspath $(GAME)))-last-frame.png
+ifeq ($(WINDOW)$(if $(DISPLAY)$(WAYLAND_DISPLAY),yes,no),1yes)
+RUN_DISPLAY := --window
+else
+RUN_DISPLAY := --screenshot $(FRAMES):$(SHOT)
+endif
+
 run: build
 	@scripts/package-game $(TILEHOST) $(GAME) $(PACKAGED)
-	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES)
+	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY)
+	@case "$(RUN_DISPLAY)" in --screenshot*) echo "run: the last frame is in $(SHOT)";; esac
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

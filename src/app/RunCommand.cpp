@@ -1,5 +1,6 @@
 // `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
 #include "app/Command.h"
+#include "app/Display.h"
 #include "app/RunAudioOptions.h"
 #include "app/RunGuard.h"
 #include "engine/assets/PackagedResources.h"
@@ -63,6 +64,7 @@ struct RunOptions {
     std::optional<std::string> scriptKey;
     engine::AudioSettings audio;
     RunGuardSettings guard;
+    DisplayOptions display;
 };
 
 double ParseNumber(const std::string& flag, const std::string& text, double min)
@@ -102,6 +104,7 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
             options.scriptKey = value();
         } else if (ParseRunAudioOption(args, i, options.audio)) {
         } else if (ParseRunGuardOption(args, i, options.guard)) {
+        } else if (ParseDisplayFlag(args, i, options.display)) {
         } else if (!arg.empty() && arg[0] == '-') {
             throw Error("unknown option '" + arg + "'");
         } else if (options.gameDir.empty()) {
@@ -111,6 +114,7 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
         }
     }
     if (options.gameDir.empty()) throw Error("no game folder given");
+    FinishDisplayOptions(options.display);
     return true;
 }
 
@@ -160,10 +164,12 @@ int Run(const std::vector<std::string>& args)
             std::fputs(kUsage, stdout);
             std::fputs(kRunAudioUsage, stdout);
             std::fputs(kRunGuardUsage, stdout);
+            std::fputs(kDisplayUsage, stdout);
             return 0;
         }
     } catch (const Error& e) {
-        std::fprintf(stderr, "tilehost run: %s\n\n%s%s%s", e.what(), kUsage, kRunAudioUsage, kRunGuardUsage);
+        std::fprintf(stderr, "tilehost run: %s\n\n%s%s%s%s", e.what(), kUsage, kRunAudioUsage, kRunGuardUsage,
+                     kDisplayUsage);
         return 2;
     }
 
@@ -190,6 +196,7 @@ int Run(const std::vector<std::string>& args)
     engine::AudioSystem::Install(engine, options.audio);
     // From here on Ctrl-C reaches scripts too, also one that never returns from its Awake.
     InterruptHandlers interrupts;
+    auto display = std::make_unique<Display>(engine, options.display, engine.Settings().gameName);
     engine.GetWorld().LoadScene(firstScene);
     WarnIfNoDOV(engine.GetWorld(), firstScene);
     engine::EngineLog::Instance().Flush();
@@ -209,7 +216,9 @@ int Run(const std::vector<std::string>& args)
         const auto now = Clock::now();
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
+        display->BeforeFrame();
         engine.Step(frames == 0 ? 0.0 : fixedStep > 0 ? fixedStep : std::min(real, kMaxFrameStep), real);
+        display->AfterFrame();
         ++frames;
         busySeconds += std::chrono::duration<double>(Clock::now() - now).count();
         if (period.count() > 0) {
@@ -223,9 +232,10 @@ int Run(const std::vector<std::string>& args)
     InterruptHandlers::Rearm();
     engine::EngineLog::Instance().Flush();
 
-    std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms\n",
+    std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms%s\n",
                 engine.Settings().gameName.c_str(), frames, engine.GetTime().TimeSinceStart(),
-                frames ? busySeconds * 1000.0 / frames : 0.0);
+                frames ? busySeconds * 1000.0 / frames : 0.0, display->Report().c_str());
+    display.reset();
     // The scene goes first (its script components still call into their environment), then
     // the environment.
     running.reset();
