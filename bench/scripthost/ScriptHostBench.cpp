@@ -4,7 +4,7 @@
 #include "engine/assets/Storage.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/resources/Encrypt.h"
 #include "host/resources/Xxtea.h"
 #include "host/script/GameObjectLuaCompExt.h"

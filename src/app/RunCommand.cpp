@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/ObjectTemplate.h"
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/resources/Encrypt.h"
 #include "host/setup/HostSetup.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/resources/Encrypt.h"
 #include "host/resources/ResManager.h"
 #include "host/script/GameObjectLuaCompExt.h"

@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "host/core/bridge/CSLuaBridge.h"
-#include "host/core/bridge/ILuaComponent.h"
+#include "host/bridge/CSLuaBridge.h"
+#include "host/bridge/ILuaComponent.h"
 
 namespace tilehost::host {
 

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/diagnostics/Log.h"
 #include "host/script/GameObjectLuaCompExt.h"
 

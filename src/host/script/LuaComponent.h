@@ -5,7 +5,7 @@
 // "OnApplicationPause", "OnDestroy"), each called with the table as its first argument.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
-#include "host/core/bridge/ILuaComponent.h"
+#include "host/bridge/ILuaComponent.h"
 #include "lua/Callable.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Wires the host into an engine: every host component class into its registry, and every
 // subsystem's script surface into each script environment the bridge makes.
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "host/HostFixture.h"
 
 #include "engine/scene/GameObject.h"
-#include "host/core/bridge/CSLuaEnvComponent.h"
+#include "host/bridge/CSLuaEnvComponent.h"
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/script/LuaComponent.h"
 

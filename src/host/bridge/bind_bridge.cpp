@@ -1,6 +1,6 @@
-#include "host/core/bridge/bind_bridge.h"
+#include "host/bridge/bind_bridge.h"
 
-#include "host/core/bridge/CSLuaEnvComponent.h"
+#include "host/bridge/CSLuaEnvComponent.h"
 #include "lua/Registry.h"
 
 namespace tilehost::host {

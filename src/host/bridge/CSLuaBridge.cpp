@@ -1,4 +1,4 @@
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 
 #include "host/resources/ResManager.h"
 

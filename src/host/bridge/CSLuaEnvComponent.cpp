@@ -1,4 +1,4 @@
-#include "host/core/bridge/CSLuaEnvComponent.h"
+#include "host/bridge/CSLuaEnvComponent.h"
 
 #include "engine/core/Error.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -6,8 +6,8 @@
 #include "engine/scene/World.h"
 #include "engine/task/Task.h"
 #include "host/core/SingletonManager.h"
-#include "host/core/bridge/CSLuaBridge.h"
-#include "host/core/bridge/ILuaComponent.h"
+#include "host/bridge/CSLuaBridge.h"
+#include "host/bridge/ILuaComponent.h"
 
 #include <vector>
 
