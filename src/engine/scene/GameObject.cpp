@@ -31,6 +31,7 @@ void GameObject::SetActive(bool active)
     if (m_activeSelf == active || IsDestroyed()) return;
     m_activeSelf = active;
     m_world->RefreshActivation(*this);
+    if (Transform* parent = m_transform->Parent()) parent->OnChildrenChanged();
 }
 
 std::vector<Component*> GameObject::Components() const

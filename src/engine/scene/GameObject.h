@@ -49,6 +49,8 @@ class GameObject final : public Object {
     // In order; the transform first. Destroyed components leave the list at once.
     std::vector<Component*> Components() const;
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
+    // The component at `index` (0 is the transform), for walks that must not allocate.
+    Component* ComponentAt(int index) const { return m_components[static_cast<std::size_t>(index)].get(); }
 
     // Marked to survive scene loads (kept on the root of its hierarchy).
     bool IsPersistent() const;

@@ -1,6 +1,19 @@
 #include "engine/scene/RectTransform.h"
 
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+
+#include <cmath>
+
 namespace tilehost::engine {
+
+bool RectTransform::Accept(Vector2 v, const char* field) const
+{
+    if (std::isfinite(v.x) && std::isfinite(v.y)) return true;
+    LogWarning("RectTransform of '" + Name() + "': " + field +
+               " must be finite numbers; the value is ignored");
+    return false;
+}
 
 Rect RectTransform::ParentRect() const
 {
@@ -15,6 +28,67 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const
     return low + Vector2::Scale(high - low, m_pivot);
 }
 
+void RectTransform::SetAnchorMin(Vector2 v)
+{
+    if (v == m_anchorMin || !Accept(v, "anchorMin")) return;
+    m_anchorMin = v;
+    SendDimensionsChanged();
+}
+
+void RectTransform::SetAnchorMax(Vector2 v)
+{
+    if (v == m_anchorMax || !Accept(v, "anchorMax")) return;
+    m_anchorMax = v;
+    SendDimensionsChanged();
+}
+
+void RectTransform::SetPivot(Vector2 v)
+{
+    if (v == m_pivot || !Accept(v, "pivot")) return;
+    m_pivot = v;
+    SendDimensionsChanged();
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v)
+{
+    if (Accept(v, "anchoredPosition")) m_anchoredPosition = v;
+}
+
+void RectTransform::SetSizeDelta(Vector2 v)
+{
+    if (v == m_sizeDelta || !Accept(v, "sizeDelta")) return;
+    m_sizeDelta = v;
+    SendDimensionsChanged();
+}
+
+Vector2 RectTransform::OffsetMin() const
+{
+    return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
+}
+
+Vector2 RectTransform::OffsetMax() const
+{
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2{1, 1} - m_pivot);
+}
+
+void RectTransform::SetOffsetMin(Vector2 v)
+{
+    if (!Accept(v, "offsetMin")) return;
+    const Vector2 offset = v - OffsetMin();
+    const Vector2 size = m_sizeDelta - offset;
+    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(offset, Vector2{1, 1} - m_pivot);
+    SetSizeDelta(size);
+}
+
+void RectTransform::SetOffsetMax(Vector2 v)
+{
+    if (!Accept(v, "offsetMax")) return;
+    const Vector2 offset = v - OffsetMax();
+    const Vector2 size = m_sizeDelta + offset;
+    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(offset, m_pivot);
+    SetSizeDelta(size);
+}
+
 Rect RectTransform::GetRect() const
 {
     const Vector2 size = Vector2::Scale(m_anchorMax - m_anchorMin, ParentRect().Size()) + m_sizeDelta;
@@ -23,7 +97,40 @@ Rect RectTransform::GetRect() const
 
 void RectTransform::SetSize(Vector2 size)
 {
-    m_sizeDelta = size - Vector2::Scale(m_anchorMax - m_anchorMin, ParentRect().Size());
+    if (!Accept(size, "size")) return;
+    SetSizeDelta(size - Vector2::Scale(m_anchorMax - m_anchorMin, ParentRect().Size()));
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    Vector2 full = GetRect().Size();
+    (axis == Axis::Horizontal ? full.x : full.y) = size;
+    SetSize(full);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    if (!std::isfinite(inset) || !std::isfinite(size)) {
+        Accept({inset, size}, "inset and size");
+        return;
+    }
+    const bool horizontal = edge == Edge::Left || edge == Edge::Right;
+    const bool far = edge == Edge::Right || edge == Edge::Top; // measured from the upper/right side
+    const float anchor = far ? 1.0f : 0.0f;
+    Vector2 anchorMin = m_anchorMin, anchorMax = m_anchorMax, sizeDelta = m_sizeDelta;
+    Vector2 position = m_anchoredPosition;
+    float& amin = horizontal ? anchorMin.x : anchorMin.y;
+    float& amax = horizontal ? anchorMax.x : anchorMax.y;
+    amin = amax = anchor;
+    (horizontal ? sizeDelta.x : sizeDelta.y) = size;
+    const float pivot = horizontal ? m_pivot.x : m_pivot.y;
+    const float offset = far ? -inset - size * (1 - pivot) : inset + size * pivot;
+    (horizontal ? position.x : position.y) = offset;
+    m_anchorMin = anchorMin;
+    m_anchorMax = anchorMax;
+    m_sizeDelta = sizeDelta;
+    m_anchoredPosition = position;
+    SendDimensionsChanged();
 }
 
 Vector3 RectTransform::LocalPosition() const
@@ -34,6 +141,7 @@ Vector3 RectTransform::LocalPosition() const
 
 void RectTransform::SetLocalPosition(Vector3 position)
 {
+    if (!Accept({position.x, position.y}, "localPosition") || !std::isfinite(position.z)) return;
     m_anchoredPosition = Vector2{position.x, position.y} - AnchorReference(ParentRect());
     m_localPosition.z = position.z;
 }
@@ -56,6 +164,36 @@ Vector2 RectTransform::WorldToLocalPoint(Vector3 world) const
 Vector3 RectTransform::LocalToWorldPoint(Vector2 local) const
 {
     return TransformPoint({local.x, local.y, 0});
+}
+
+void RectTransform::SetDriven(Object* driver, DrivenProperties properties)
+{
+    m_driver = driver;
+    m_driven = driver ? properties : DrivenProperties::None;
+}
+
+void RectTransform::SendDimensionsChanged()
+{
+    if (GetGameObject().IsDestroyed()) return;
+    for (Component* c : GetGameObject().Components())
+        if (auto* listener = dynamic_cast<IRectDimensionsListener*>(c))
+            listener->OnRectTransformDimensionsChange();
+    for (Transform* child : m_children) {
+        auto* rect = dynamic_cast<RectTransform*>(child);
+        if (rect && !(rect->m_anchorMin == rect->m_anchorMax)) rect->SendDimensionsChanged();
+    }
+}
+
+void RectTransform::OnParentChanged()
+{
+    SendDimensionsChanged();
+}
+
+void RectTransform::OnChildrenChanged()
+{
+    for (Component* c : GetGameObject().Components())
+        if (auto* listener = dynamic_cast<IChildrenChangedListener*>(c))
+            listener->OnTransformChildrenChanged();
 }
 
 void RectTransform::TakeOver(Transform& old)

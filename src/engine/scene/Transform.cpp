@@ -22,6 +22,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     // Placement is read up the chain only when it is to be kept.
     const Vector3 world = worldPositionStays ? Position() : Vector3{};
     const Vector3 scale = worldPositionStays ? LossyScale() : Vector3::One();
+    Transform* oldParent = m_parent;
     if (m_parent != nullptr)
         std::erase(m_parent->m_children, this);
     else
@@ -39,6 +40,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         SetPosition(world);
     }
     GetWorld().RefreshActivation(GetGameObject());
+    if (oldParent != nullptr) oldParent->OnChildrenChanged();
+    if (parent != nullptr) parent->OnChildrenChanged();
+    OnParentChanged();
 }
 
 Transform& Transform::Root()
@@ -75,10 +79,12 @@ void Transform::SetSiblingIndex(int index)
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, item);
     };
-    if (m_parent != nullptr)
+    if (m_parent != nullptr) {
         move(m_parent->m_children, this);
-    else
+        m_parent->OnChildrenChanged();
+    } else {
         move(GetWorld().m_roots, &GetGameObject());
+    }
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const

@@ -47,6 +47,10 @@ class Transform : public Component {
     friend class World;
     // Copies hierarchy links and placement from the transform this one replaces.
     virtual void TakeOver(Transform& old);
+    // After this transform moved to another parent.
+    virtual void OnParentChanged() {}
+    // After a child was added, removed, moved among its siblings, activated or deactivated.
+    virtual void OnChildrenChanged() {}
 
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;

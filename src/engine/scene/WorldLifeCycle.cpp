@@ -213,9 +213,10 @@ void World::DestroyObjectNow(GameObject& root)
         for (const auto& ch : ComponentHandles(*object))
             if (Component* c = ch.Get()) RetireComponent(*c);
     Transform& transform = root.GetTransform();
-    if (transform.m_parent != nullptr) {
-        std::erase(transform.m_parent->m_children, &transform);
+    if (Transform* parent = transform.m_parent) {
+        std::erase(parent->m_children, &transform);
         transform.m_parent = nullptr;
+        if (!parent->GetGameObject().IsBeingDestroyed()) parent->OnChildrenChanged();
     } else {
         RemoveRoot(root);
     }

@@ -6,13 +6,9 @@
 
 namespace tilehost::engine {
 
-class ComponentRegistry;
-
 class Text : public Behaviour {
-public:
+  public:
     std::string text;
 };
-
-void RegisterUiComponents(ComponentRegistry& registry);
 
 } // namespace tilehost::engine

@@ -2,12 +2,13 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/assets/PackagedResources.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "host/core/SnapshotSlot.h"
 #include "host/core/bind_core.h"
 #include "host/bridge/CSLuaEnvComponent.h"
@@ -73,6 +74,7 @@ void InstallHost(engine::Engine& engine)
 {
     SnapshotThreads::ClaimMainThread();
     RegisterHostComponents(engine.GetWorld().Registry());
+    engine::UiSystem::Install(engine);
     CSLuaBridge::SetBindings(HostBindings());
     lua::SetScriptStorage(engine.GetStorage());
     KeyResource::SetTextLoader(TemplateText);

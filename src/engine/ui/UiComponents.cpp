@@ -1,0 +1,75 @@
+// The UI's component classes and their scene fields.
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFields.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/canvas/Canvas.h"
+#include "engine/ui/canvas/CanvasGroup.h"
+#include "engine/ui/canvas/CanvasScaler.h"
+#include "engine/ui/canvas/Mask.h"
+#include "engine/ui/graphics/Image.h"
+#include "engine/ui/graphics/RawImage.h"
+
+namespace tilehost::engine {
+
+namespace {
+template <class T> void GraphicFields(ComponentRegistry::Builder<T>& b)
+{
+    b.Field("color", &Graphic::GetColor, &Graphic::SetColor)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Field("maskable", &MaskableGraphic::maskable);
+}
+} // namespace
+
+void RegisterUiComponents(ComponentRegistry& registry)
+{
+    registry.Register<Canvas>("UI.Canvas")
+        .DisallowMultiple()
+        .Requires("RectTransform")
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("pixelPerfect", &Canvas::pixelPerfect)
+        .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+    registry.Register<CanvasScaler>("UI.CanvasScaler")
+        .DisallowMultiple()
+        .Requires("UI.Canvas")
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+    registry.Register<CanvasGroup>("UI.CanvasGroup")
+        .Field("alpha", &CanvasGroup::GetAlpha, &CanvasGroup::SetAlpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::GetBlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::GetIgnoreParentGroups,
+               &CanvasGroup::SetIgnoreParentGroups);
+    registry.Register<RectMask2D>("UI.RectMask2D").DisallowMultiple().Requires("RectTransform");
+    registry.Register<Mask>("UI.Mask")
+        .DisallowMultiple()
+        .Requires("RectTransform")
+        .Field("showMaskGraphic", &Mask::GetShowMaskGraphic, &Mask::SetShowMaskGraphic);
+
+    auto image = registry.Register<Image>("UI.Image").DisallowMultiple().Requires("RectTransform");
+    GraphicFields(image);
+    image.Field("type", &Image::GetType, &Image::SetType)
+        .Field("preserveAspect", &Image::GetPreserveAspect, &Image::SetPreserveAspect)
+        .Field("fillCenter", &Image::GetFillCenter, &Image::SetFillCenter)
+        .Field("fillMethod", &Image::GetFillMethod, &Image::SetFillMethod)
+        .Field("fillAmount", &Image::GetFillAmount, &Image::SetFillAmount)
+        .Field("fillClockwise", &Image::GetFillClockwise, &Image::SetFillClockwise)
+        .Field("fillOrigin", &Image::GetFillOrigin, &Image::SetFillOrigin)
+        .Field("pixelsPerUnitMultiplier", &Image::GetPixelsPerUnitMultiplier,
+               &Image::SetPixelsPerUnitMultiplier);
+    image.Class().fields.Add(AssetField("sprite", "Sprite", &Image::GetSprite, &Image::SetSprite));
+
+    auto raw = registry.Register<RawImage>("UI.RawImage").DisallowMultiple().Requires("RectTransform");
+    GraphicFields(raw);
+    raw.Field("uvRect", &RawImage::GetUvRect, &RawImage::SetUvRect);
+    raw.Class().fields.Add(AssetField("texture", "Texture", &RawImage::GetTexture, &RawImage::SetTexture));
+
+    registry.Register<Text>("UI.Text").Field("text", &Text::text);
+}
+
+} // namespace tilehost::engine

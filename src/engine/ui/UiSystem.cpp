@@ -1,0 +1,57 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/canvas/Canvas.h"
+#include "engine/ui/canvas/CanvasScaler.h"
+#include "engine/ui/canvas/CanvasUpdateRegistry.h"
+#include "engine/ui/canvas/Graphic.h"
+#include "engine/ui/canvas/Screen.h"
+
+namespace tilehost::engine {
+
+UiSystem& UiSystem::Install(Engine& engine)
+{
+    if (UiSystem* ui = Of(engine)) return *ui;
+    auto ui = std::make_shared<UiSystem>(engine);
+    UiSystem& ref = *ui;
+    engine.SetService(kServiceKey, std::move(ui));
+    return ref;
+}
+
+UiSystem* UiSystem::Of(const Engine& engine)
+{
+    return static_cast<UiSystem*>(engine.Service(kServiceKey));
+}
+
+UiSystem::UiSystem(Engine& engine) : m_engine(engine)
+{
+    m_inputPhase = engine.AddPhase(FramePhase::Input, [this] { RunInput(); });
+    m_layoutPhase = engine.AddPhase(FramePhase::Layout, [this] { Rebuild(); });
+}
+
+UiSystem::~UiSystem()
+{
+    m_engine.RemovePhase(m_inputPhase);
+    m_engine.RemovePhase(m_layoutPhase);
+}
+
+void UiSystem::RunInput() {}
+
+void UiSystem::Rebuild()
+{
+    const Time& time = m_engine.GetTime();
+    Graphic::AdvanceFades(static_cast<float>(time.DeltaTime()), static_cast<float>(time.UnscaledDeltaTime()));
+    const int width = Screen::Width(), height = Screen::Height();
+    auto canvases = Canvas::RootCanvases(m_engine.GetWorld());
+    for (Canvas* canvas : canvases) {
+        if (auto* scaler = canvas->GetGameObject().GetComponent<CanvasScaler>(); scaler && scaler->Enabled())
+            canvas->SetScaleFactor(scaler->ComputeScaleFactor(width, height));
+        canvas->FitToScreen(width, height);
+    }
+    CanvasUpdateRegistry::PerformUpdate();
+    m_drawList.Clear();
+    for (Canvas* canvas : canvases)
+        canvas->AppendDrawItems(m_drawList, height);
+}
+
+} // namespace tilehost::engine

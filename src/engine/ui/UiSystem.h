@@ -1,0 +1,48 @@
+#pragma once
+// The UI of one engine: each frame, in the input phase, it hands queued input to Input and runs
+// the event system; in the layout phase it fits root canvases to the screen, advances colour
+// fades, rebuilds dirty layouts and meshes, and fills the frame's DrawList, which the renderer
+// reads in the render phase.
+//
+//   UiSystem& ui = UiSystem::Install(engine); // once; InstallHost does it
+//   const DrawList& list = UiSystem::Of(engine)->GetDrawList();
+#include "engine/frame/Engine.h"
+#include "engine/ui/canvas/DrawList.h"
+
+namespace tilehost::engine {
+
+class ComponentRegistry;
+
+class UiSystem {
+  public:
+    static constexpr const char* kServiceKey = "engine.ui";
+
+    // The engine's UI, made on first call (registering its phases); later calls return it.
+    static UiSystem& Install(Engine& engine);
+    // nullptr when the engine has none.
+    static UiSystem* Of(const Engine& engine);
+
+    explicit UiSystem(Engine& engine);
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // This frame's draw items (valid until the next layout phase).
+    const DrawList& GetDrawList() const { return m_drawList; }
+
+    // The layout phase's work, also callable by tests between frames.
+    void Rebuild();
+
+  private:
+    void RunInput();
+
+    Engine& m_engine;
+    Engine::PhaseId m_inputPhase = 0;
+    Engine::PhaseId m_layoutPhase = 0;
+    DrawList m_drawList;
+};
+
+// Registers every UI component class with its scene fields.
+void RegisterUiComponents(ComponentRegistry& registry);
+
+} // namespace tilehost::engine

@@ -1,0 +1,60 @@
+#pragma once
+// A headless engine with the UI installed, a screen of 800 x 600 and helpers to build UI
+// objects by anchors, position and size.
+#include "engine/frame/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/canvas/Canvas.h"
+#include "engine/ui/canvas/Screen.h"
+
+#include <gtest/gtest.h>
+
+namespace tilehost::engine::testing {
+
+struct RectSpec {
+    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vector2 position;
+    Vector2 size{100, 100};
+    Vector2 pivot{0.5f, 0.5f};
+};
+
+class UiFixture : public ::testing::Test {
+  protected:
+    UiFixture()
+    {
+        RegisterUiComponents(world.Registry());
+        Screen::SetSize(800, 600);
+    }
+    ~UiFixture() override { Screen::SetSize(1280, 720); }
+
+    GameObject& MakeCanvas(const std::string& name = "Canvas")
+    {
+        GameObject& go = world.CreateGameObject(name, nullptr, true);
+        go.AddComponent<Canvas>();
+        return go;
+    }
+
+    GameObject& Make(const std::string& name, GameObject& parent, const RectSpec& spec = {})
+    {
+        GameObject& go = world.CreateGameObject(name, &parent.GetTransform(), true);
+        auto& rect = Rect(go);
+        rect.SetAnchorMin(spec.anchorMin);
+        rect.SetAnchorMax(spec.anchorMax);
+        rect.SetPivot(spec.pivot);
+        rect.SetSizeDelta(spec.size);
+        rect.SetAnchoredPosition(spec.position);
+        return go;
+    }
+
+    static RectTransform& Rect(GameObject& go) { return dynamic_cast<RectTransform&>(go.GetTransform()); }
+
+    void Frame(double dt = 1.0 / 60) { engine.Step(dt); }
+    const DrawList& Drawn() const { return ui.GetDrawList(); }
+
+    Engine engine;
+    World& world = engine.GetWorld();
+    UiSystem& ui = UiSystem::Install(engine);
+};
+
+} // namespace tilehost::engine::testing
