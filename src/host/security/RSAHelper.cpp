@@ -12,10 +12,16 @@ namespace {
 
 constexpr int kPkcs1Overhead = 11;
 
-void RemoveAll(std::string& text, std::string_view what)
+// In one pass: the text is copied once however often `what` occurs in it.
+std::string WithoutAll(std::string_view text, std::string_view what)
 {
-    for (std::size_t at; (at = text.find(what)) != std::string::npos;)
-        text.erase(at, what.size());
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(what, from)) != std::string_view::npos; from = at + what.size())
+        out.append(text.substr(from, at - from));
+    out.append(text.substr(from));
+    return out;
 }
 
 } // namespace
@@ -33,9 +39,12 @@ void RSAHelper::InitKey(std::string_view key)
 OpenSslPtr<EVP_PKEY> RSAHelper::ConvertFromPemPublicKey(std::string_view pemFileConent)
 {
     // The armour lines are dropped rather than required, so bare Base64 of the key is accepted too.
-    std::string text(pemFileConent);
-    RemoveAll(text, "-----BEGIN PUBLIC KEY-----");
-    RemoveAll(text, "-----END PUBLIC KEY-----");
+    if (pemFileConent.size() > kMaxKeyText)
+        throw Error("RSAHelper: pem file content is incorrect, the key text is " +
+                    std::to_string(pemFileConent.size()) + " bytes, more than the " +
+                    std::to_string(kMaxKeyText) + " a public key of 1024 or 2048 bits can take");
+    const std::string text =
+        WithoutAll(WithoutAll(pemFileConent, "-----BEGIN PUBLIC KEY-----"), "-----END PUBLIC KEY-----");
 
     Bytes der;
     try {

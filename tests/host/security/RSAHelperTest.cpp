@@ -99,7 +99,8 @@ TEST_F(RSAHelperTest, PlaintextLimitIsTheKeySizeLessEleven)
 
 TEST_F(RSAHelperTest, BadKeysAreRefusedAndThePreviousKeyStays)
 {
-    RSAHelper::InitKey(MakeRsaKey("good", 1024));
+    const std::string good1024 = MakeRsaKey("good", 1024);
+    RSAHelper::InitKey(good1024);
     const std::string ecKey = MakeKey("ec", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256");
     const std::string sizeMessage = RSAHelper::kBadKeySize;
 
@@ -120,6 +121,22 @@ TEST_F(RSAHelperTest, BadKeysAreRefusedAndThePreviousKeyStays)
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
+    // Hostile key text: refused before any parsing, at once; what fits the limit is read in one
+    // pass, however many armour lines it repeats.
+    std::string flood;
+    for (int i = 0; i < 100000; ++i)
+        flood += "-----BEGIN PUBLIC KEY-----\n";
+    try {
+        RSAHelper::InitKey(flood + good1024);
+        ADD_FAILURE() << "accepted 100,000 armour lines";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("more than the 16384"), std::string::npos) << e.what();
+    }
+    std::string armoured = good1024;
+    while (armoured.size() + 27 < RSAHelper::kMaxKeyText)
+        armoured = "-----BEGIN PUBLIC KEY-----\n" + armoured;
+    EXPECT_NO_THROW(RSAHelper::InitKey(armoured));
+
     // A key followed by extra bytes is not a key either.
     const std::string good = test::ReadFile(m_dir.File("good.key.pub"));
     const std::string padded = good.substr(0, good.find("-----END")) + "QUJD\n-----END PUBLIC KEY-----\n";

@@ -116,7 +116,10 @@ void Outside(const ZipEntry& entry)
 
 } // namespace
 
-ZipExtractor::ZipExtractor(zip_t* archive, fs::path root) : m_archive(archive), m_root(std::move(root)) {}
+ZipExtractor::ZipExtractor(zip_t* archive, fs::path root, std::uint64_t byteBudget)
+    : m_archive(archive), m_root(std::move(root)), m_budget(byteBudget)
+{
+}
 
 ZipExtractor::Result ZipExtractor::Extract(zip_uint64_t index, const ZipEntry& entry)
 {
@@ -151,7 +154,13 @@ ZipExtractor::Result ZipExtractor::Extract(zip_uint64_t index, const ZipEntry& e
             return Result::File;
         }
         PartFile file(target);
-        ReadEntry(index, entry, [&](const char* data, std::size_t size) { file.Write(data, size); });
+        ReadEntry(index, entry, [&](const char* data, std::size_t size) {
+            m_written += size;
+            if (m_budget > 0 && m_written > m_budget)
+                throw std::runtime_error("entry '" + entry.Name + "' takes the unzip past its limit of " +
+                                         std::to_string(m_budget) + " bytes (ZipUtility.s_maxUnzipBytes)");
+            file.Write(data, size);
+        });
         file.Commit();
         return Result::File;
     } catch (const ZipError&) {

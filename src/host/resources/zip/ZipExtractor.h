@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -13,8 +14,9 @@ class ZipExtractor {
   public:
     enum class Result { Failed, Folder, File };
 
-    // `root` is the output folder's canonical path.
-    ZipExtractor(zip_t* archive, std::filesystem::path root);
+    // `root` is the output folder's canonical path; `byteBudget` bounds the file data written by
+    // all Extract calls together (0: none).
+    ZipExtractor(zip_t* archive, std::filesystem::path root, std::uint64_t byteBudget = 0);
 
     // Extracts entry `index` (described by `entry`). Logs and returns Failed when the entry cannot
     // be written or would land outside the output folder; throws ZipError when the archive cannot
@@ -32,6 +34,8 @@ class ZipExtractor {
 
     zip_t* m_archive;
     std::filesystem::path m_root; // canonical
+    std::uint64_t m_budget;
+    std::uint64_t m_written = 0;
 };
 
 } // namespace tilehost::host

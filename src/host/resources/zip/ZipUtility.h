@@ -32,6 +32,14 @@ class ZipUtility {
     static constexpr const char* kEntryTimeText = "2017-12-01 00:00:00";
     static constexpr int kCompressionLevel = 6;
 
+    // The most one unzip writes: bytes of file data (1 GiB by default) and entries (20,000), far
+    // above a game's resource packs and far below what fills a phone. An archive whose central
+    // directory claims more is refused before anything is written; data beyond the claims never
+    // reaches the disk. Either way the unzip fails as any unzip does: a log line and
+    // OnFinished(false), the entry being written removed. 0 lifts a limit.
+    static inline std::uint64_t s_maxUnzipBytes = std::uint64_t{1} << 30;
+    static inline std::uint64_t s_maxUnzipEntries = 20000;
+
     // The time stamped on every entry written (local time, as zip entries keep it).
     static std::time_t EntryTime();
 

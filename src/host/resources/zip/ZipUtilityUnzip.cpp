@@ -4,6 +4,7 @@
 #include "host/resources/zip/ZipStreamSource.h"
 #include "host/resources/zip/ZipUtility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -20,6 +21,27 @@ void Report(UnzipCallback* callback, bool result)
 }
 
 using Archive = std::unique_ptr<zip_t, void (*)(zip_t*)>;
+
+// What the central directory claims, against the limits; the reason to refuse, or empty.
+std::string OverLimits(zip_t* archive)
+{
+    const auto count = static_cast<std::uint64_t>(std::max<zip_int64_t>(zip_get_num_entries(archive, 0), 0));
+    const std::uint64_t maxEntries = ZipUtility::s_maxUnzipEntries, maxBytes = ZipUtility::s_maxUnzipBytes;
+    if (maxEntries > 0 && count > maxEntries)
+        return "the archive holds " + std::to_string(count) + " entries, more than the limit of " +
+               std::to_string(maxEntries) + " (ZipUtility.s_maxUnzipEntries)";
+    std::uint64_t claimed = 0;
+    for (std::uint64_t i = 0; i < count && maxBytes > 0; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        claimed += std::min<std::uint64_t>(st.size, maxBytes + 1); // never wraps
+        if (claimed > maxBytes)
+            return "the archive's entries hold more than the limit of " + std::to_string(maxBytes) +
+                   " bytes (ZipUtility.s_maxUnzipBytes)";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -56,8 +78,13 @@ bool ZipUtility::UnzipSource(zip_source_t* _source, const std::string& _outputPa
     Archive archive(opened, zip_discard);
     if (!_password.empty()) zip_set_default_password(opened, _password.c_str());
 
+    if (const std::string refusal = OverLimits(opened); !refusal.empty()) {
+        engine::LogError("[ZipUtility.UnzipFile]: " + refusal + "; nothing was extracted");
+        archive.reset();
+        return finish(false);
+    }
     try {
-        ZipExtractor extractor(opened, root);
+        ZipExtractor extractor(opened, root, s_maxUnzipBytes);
         zip_int64_t count = zip_get_num_entries(opened, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             auto index = static_cast<zip_uint64_t>(i);

@@ -50,6 +50,8 @@ void BindZip(lua::Registry& r)
         .Static("Zip", &Zip)
         .Static("ZipByLua", [](const List& list, const Text& output, const Text& password,
                                ZipLuaCallback* callback) { return Zip(list, output, password, callback); })
+        .StaticField("s_maxUnzipBytes", &ZipUtility::s_maxUnzipBytes)
+        .StaticField("s_maxUnzipEntries", &ZipUtility::s_maxUnzipEntries)
         .Static("UnzipFile", &Unzip)
         .Static("UnzipFileByLua",
                 [](const Text& input, const Text& output, const Text& password, UnzipLuaCallback* callback) {

@@ -284,3 +284,43 @@ TEST(UnzipLuaCallback, EmptyFieldsFallBackToTheDefaults)
     EXPECT_THAT(seen, ElementsAre("F/b.txt"));
     EXPECT_THAT(finished, ElementsAre(true));
 }
+
+// Limits put back after each case.
+struct UnzipLimits : UnzipFixture {
+    ~UnzipLimits() override
+    {
+        ZipUtility::s_maxUnzipBytes = std::uint64_t{1} << 30;
+        ZipUtility::s_maxUnzipEntries = 20000;
+    }
+};
+
+TEST_F(UnzipLimits, ArchivesClaimingMoreThanTheLimitsAreRefusedBeforeAnythingIsWritten)
+{
+    // A few kilobytes that inflate to 8 MiB (a zip bomb in small), and many empty entries.
+    const std::string big = "    z.writestr('first.txt', 'x')\n"
+                            "    z.writestr('big.bin', bytes(8 * 1024 * 1024), zipfile.ZIP_DEFLATED)\n";
+    const std::string many = "    for i in range(101): z.writestr('f%d.txt' % i, '')\n";
+    ZipUtility::s_maxUnzipBytes = 1024 * 1024;
+    ZipUtility::s_maxUnzipEntries = 100;
+    for (const auto& [body, reason] : {std::pair{big, "1048576 bytes"}, std::pair{many, "101 entries"}}) {
+        SCOPED_TRACE(reason);
+        MakeArchive(body);
+        std::vector<std::uint8_t> bytes = ReadBytes(archive);
+        for (int form = 0; form < 2; ++form) {
+            fs::remove_all(out);
+            RecordingUnzip callback;
+            LogCapture log;
+            const bool result = form == 0 ? ZipUtility::UnzipFile(archive, out, "", &callback)
+                                          : ZipUtility::UnzipFile(&bytes, out, "", &callback);
+            EXPECT_FALSE(result);
+            EXPECT_THAT(callback.finished, ElementsAre(false));
+            EXPECT_TRUE(fs::is_empty(out));
+            EXPECT_TRUE(log.Has(LogType::Error, "[ZipUtility.UnzipFile]: "));
+            EXPECT_TRUE(log.Has(LogType::Error, reason));
+        }
+    }
+    // Within the limits the same archive unpacks.
+    ZipUtility::s_maxUnzipEntries = 101;
+    EXPECT_TRUE(ZipUtility::UnzipFile(archive, out, "", nullptr));
+    EXPECT_TRUE(fs::exists(dir / "O/f100.txt"));
+}

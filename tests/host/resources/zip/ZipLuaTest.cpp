@@ -80,3 +80,21 @@ TEST_F(ZipLuaTest, ScriptErrorInsideACallbackReachesTheScript)
     EXPECT_THAT(Global<std::string>("message"), HasSubstr("stop at /a.txt"));
     EXPECT_FALSE(fs::exists(dir / "f.zip")); // the half-made archive is released
 }
+
+TEST_F(ZipLuaTest, ScriptsSetTheUnzipLimits)
+{
+    Run(R"(
+        local Z = Host.ZipUtility
+        defaults = string.format("%d %d", Z.s_maxUnzipBytes, Z.s_maxUnzipEntries)
+        Z.Zip({root .. "/F"}, root .. "/f.zip", nil, nil)
+        Z.s_maxUnzipEntries = 2
+        local ucb = Z.UnzipLuaCallback()
+        ucb.OnFinishedCB = function(ok) finished = ok end
+        refused = Z.UnzipFileByLua(root .. "/f.zip", root .. "/O", nil, ucb)
+        Z.s_maxUnzipEntries = 20000
+    )");
+    EXPECT_EQ(Global<std::string>("defaults"), "1073741824 20000");
+    EXPECT_FALSE(Global<bool>("refused"));
+    EXPECT_FALSE(Global<bool>("finished"));
+    EXPECT_FALSE(fs::exists(dir / "O/F/a.txt"));
+}
