@@ -64,8 +64,15 @@ function(tilehost_test)
     TILEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TILEHOST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TILEHOST_PYTHON="/usr/bin/python3")
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:"
-    PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+  # Empty values would shift the property pairs: only the ones given.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:" PROPERTIES ${properties})
 endfunction()
 
 # tilehost_bench(NAME name SOURCES files... [DEPS targets...])

@@ -22,6 +22,8 @@ namespace tilehost::engine {
 class CrashReporter {
   public:
     static constexpr int kMaxRecordedErrors = 1000;
+    // The reports' folder under the persistent data folder.
+    static constexpr const char* kFolderName = "crashes";
 
     struct Defaults {
         std::string channel;

@@ -20,6 +20,8 @@
 #include "host/net/bind_manager.h"
 #include "host/net/session/NetComponents.h"
 #include "host/net/session/bind_session.h"
+#include "host/platform/PlatformResponse.h"
+#include "host/platform/bind_platform.h"
 #include "host/resources/ResManager.h"
 #include "host/resources/bind_resources.h"
 #include "host/resources/zip/bind_zip.h"
@@ -62,12 +64,13 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterMessagingComponents(registry);
     RegisterNetComponents(registry);
     RegisterNetManagerComponents(registry);
+    RegisterPlatformComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
-    return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources, BindScript,
-            BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager};
+    return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources,  BindScript,
+            BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager, BindPlatform};
 }
 
 void InstallHost(engine::Engine& engine)
