@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,38 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)
 std::string ReadFileText(const std::filesystem::path& path)
 {
     return ReadAll<std::string>(path);
+}
+
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    const std::filesystem::path temp = path.string() + ".tmp-write";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw Error("cannot write file '" + path.string() + "'");
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw Error("cannot write file '" + path.string() + "'");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw Error("cannot replace file '" + path.string() + "': " + ec.message());
+    }
+}
+
+bool IsWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty() && std::next(f) == folder.end()) break; // "folder/" ends in an empty name
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
 }
 
 } // namespace tilehost::engine

@@ -2,6 +2,7 @@
 // Whole-file reads for the few places that load a file at once (scenes, settings, scripts).
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,13 @@ namespace tilehost::engine {
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // The same, as text.
 std::string ReadFileText(const std::filesystem::path& path);
+
+// Writes `bytes` beside `path` and renames them over it, so a failed write never leaves half a
+// file and keeps the one that was there. Throws tilehost::Error naming the file.
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Whether `path` is `folder` or lies below it, compared name by name (never as a text prefix:
+// "/data/files2" is not within "/data/files"). Both should be canonical already.
+bool IsWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 } // namespace tilehost::engine

@@ -1,6 +1,7 @@
 #include "host/resources/Encrypt.h"
 
 #include "engine/core/Error.h"
+#include "engine/core/Files.h"
 #include "host/resources/Xxtea.h"
 
 #include <algorithm>
@@ -125,24 +126,7 @@ std::optional<std::string> Encrypt::LoadText(const std::string& resName)
 
 void Encrypt::WriteText(const std::string& path, const Bytes& bys)
 {
-    // Written beside the target and renamed over it, so a failed write never leaves half a file.
-    const std::string temp = path + ".tmp-write";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error("cannot write file '" + path + "'");
-        out.write(reinterpret_cast<const char*>(bys.data()), static_cast<std::streamsize>(bys.size()));
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp);
-            throw Error("cannot write file '" + path + "'");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp);
-        throw Error("cannot replace file '" + path + "': " + ec.message());
-    }
+    engine::WriteFileBytes(path, bys); // a failed write never leaves half a file
 }
 
 void Encrypt::WriteText(const std::string& path, const std::string& str)

@@ -1,5 +1,6 @@
 #include "host/resources/zip/ZipExtractor.h"
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "host/resources/zip/ZipError.h"
 #include "host/resources/zip/ZipTargetPath.h"
@@ -197,11 +198,7 @@ fs::path ZipExtractor::MakeFolders(const fs::path& relative) const
 
 bool ZipExtractor::IsInside(const fs::path& real) const
 {
-    auto r = m_root.begin();
-    auto p = real.begin();
-    for (; r != m_root.end(); ++r, ++p)
-        if (p == real.end() || *p != *r) return false;
-    return true;
+    return engine::IsWithinFolder(real, m_root);
 }
 
 bool ZipExtractor::IsSymlinkEntry(zip_uint64_t index) const
