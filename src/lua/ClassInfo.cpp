@@ -72,18 +72,21 @@ class BorrowedHolder final : public Holder {
 
 class EngineHolder final : public Holder {
   public:
-    EngineHolder(const ClassInfo& cls, std::shared_ptr<void> slot)
-        : m_cls(cls), m_slot(std::static_pointer_cast<engine::ObjectSlot>(std::move(slot)))
+    EngineHolder(const ClassInfo& cls, std::shared_ptr<void> slot, std::shared_ptr<void> owner)
+        : m_cls(cls), m_slot(std::static_pointer_cast<engine::ObjectSlot>(std::move(slot))),
+          m_owner(std::move(owner))
     {
     }
     void* Get() const noexcept override
     {
         return m_slot->object ? m_cls.fromEngineObject(m_slot->object) : nullptr;
     }
+    std::shared_ptr<void> Owner() const override { return m_owner; }
 
   private:
     const ClassInfo& m_cls;
     std::shared_ptr<engine::ObjectSlot> m_slot;
+    std::shared_ptr<void> m_owner; // shared engine objects (assets) only
 };
 
 int CollectBox(lua_State* L)
@@ -224,10 +227,11 @@ void ForgetDeadObjects(lua_State* L)
     lua_pop(L, 1);
 }
 
-void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId)
+void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId,
+                  std::shared_ptr<void> owner)
 {
     if (cls.fromEngineObject == nullptr) throw Error(cls.name + " is not registered as an engine class");
-    NewBox<EngineHolder>(L, cls, cls, std::move(slot));
+    NewBox<EngineHolder>(L, cls, cls, std::move(slot), std::move(owner));
     Remember(L, instanceId);
 }
 

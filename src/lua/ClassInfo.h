@@ -50,8 +50,10 @@ bool PushCachedObject(lua_State* L, std::int64_t instanceId);
 // Makes a box for a plain host object (`raw` as cls's type): shared when `owner` is set, else
 // borrowed, and remembers it under `identity`.
 // Makes a box for an engine object (found through its slot, so a destroyed one reports it) and
-// remembers it under its instance id.
-void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId);
+// remembers it under its instance id. `owner`, for engine objects owned by shared pointers
+// (assets), makes the Lua value share that ownership.
+void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId,
+                  std::shared_ptr<void> owner = nullptr);
 // Forgets the identities of objects that are gone (their Lua values report them destroyed).
 void ForgetDeadObjects(lua_State* L);
 void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std::shared_ptr<void> owner,

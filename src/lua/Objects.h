@@ -111,9 +111,22 @@ template <class T> void PushObject(lua_State* L, T* p)
 
 template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
 {
-    static_assert(!IsEngineObject<T>, "engine objects belong to their world, not to Lua");
     if (!p) {
         lua_pushnil(L);
+        return;
+    }
+    if constexpr (IsEngineObject<T>) {
+        // Engine objects owned by shared pointers (assets: clips, textures) are found by handle
+        // like every engine object, and their Lua value shares the ownership.
+        const engine::Object* object = p.get();
+        if (PushCachedObject(L, object->InstanceId())) {
+            Box* box = ToBox(L, -1);
+            if (box && box->holder && box->holder->Owner()) return;
+            lua_pop(L, 1);
+        }
+        const ClassInfo* cls = FindClass(L, typeid(*object));
+        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(), object->InstanceId(),
+                     std::const_pointer_cast<std::remove_const_t<T>>(p));
         return;
     }
     const void* id = detail::Identity(p.get());
