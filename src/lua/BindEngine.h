@@ -1,6 +1,7 @@
 #pragma once
 // The engine's basics under Host.Engine: objects, game objects, components, transforms, vectors,
-// time, the engine log, scene loading, storage paths, the script task waits and Java interop.
+// time, the engine log, scene loading, storage paths, the script task waits, Java interop and
+// audio.
 #include "lua/Registry.h"
 
 namespace tilehost::engine {
@@ -18,6 +19,7 @@ namespace detail {
 void BindEngineScene(Registry& r);
 void BindEngineRuntime(Registry& r);
 void BindEngineJava(Registry& r);
+void BindEngineAudio(Registry& r);
 } // namespace detail
 
 } // namespace tilehost::lua

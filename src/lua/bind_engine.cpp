@@ -7,6 +7,7 @@ void BindEngine(Registry& r)
     detail::BindEngineScene(r);
     detail::BindEngineRuntime(r);
     detail::BindEngineJava(r);
+    detail::BindEngineAudio(r);
 }
 
 } // namespace tilehost::lua

@@ -9,10 +9,12 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "host/core/SnapshotSlot.h"
-#include "host/core/bind_core.h"
+#include "host/audio/AudioManager.h"
+#include "host/audio/bind_audio.h"
 #include "host/bridge/CSLuaEnvComponent.h"
 #include "host/bridge/bind_bridge.h"
+#include "host/core/SnapshotSlot.h"
+#include "host/core/bind_core.h"
 #include "host/diagnostics/bind_diagnostics.h"
 #include "host/messaging/MainComponent.h"
 #include "host/messaging/bind_messaging.h"
@@ -65,12 +67,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterNetComponents(registry);
     RegisterNetManagerComponents(registry);
     RegisterPlatformComponents(registry);
+    RegisterAudioManagerComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
-    return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources,  BindScript,
-            BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager, BindPlatform};
+    return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
+            BindScript,      BindMessaging, BindSecurity,    BindZip,    BindNet,
+            BindNetManager,  BindPlatform,  BindAudio};
 }
 
 void InstallHost(engine::Engine& engine)
