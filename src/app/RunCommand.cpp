@@ -118,7 +118,9 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
     return true;
 }
 
-// game.json: "name" and "firstScene"; every other key stays in the settings for later readers.
+// game.json: "name" (default: the folder's name), "firstScene" (required) and "scriptKey" (the
+// script cipher key, which --script-key overrides later); the whole document stays in the
+// settings, unknown keys included.
 void ReadGameFile(const fs::path& gameDir, EngineSettings& settings)
 {
     const fs::path path = gameDir / "game.json";

@@ -24,7 +24,7 @@
 namespace tilehost::test {
 
 class HostFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kKey = "246813";
 
     HostFixture()
@@ -36,12 +36,14 @@ protected:
         engine::EngineSettings settings;
         settings.gameDir = (m_root / "game").string();
         engine = std::make_unique<engine::Engine>(std::move(settings));
-        engine->SetStorage(std::make_shared<engine::Storage>(engine::Storage::DefaultsFor(m_root / "game", m_root / "run")));
+        engine->SetStorage(
+            std::make_shared<engine::Storage>(engine::Storage::DefaultsFor(m_root / "game", m_root / "run")));
         engine->SetResources(std::make_shared<engine::PackagedResources>(m_root / "game" / "Resources"));
         host::InstallHost(*engine);
         host::Encrypt::key = kKey;
         engine::EngineLog::Instance().SetMainThread(std::this_thread::get_id());
-        m_logId = engine::EngineLog::Instance().AddListener([this](const engine::LogEntry& e) { log.push_back(e); });
+        m_logId = engine::EngineLog::Instance().AddListener(
+            [this](const engine::LogEntry& e) { log.push_back(e); });
         // The root every game's first scene holds.
         dov = &engine->GetWorld().CreateGameObject("DOV");
         engine->GetWorld().DontDestroyOnLoad(*dov);
@@ -62,14 +64,15 @@ protected:
     void WriteScript(const std::string& name, const std::string& text, bool updateFolder = false,
                      bool encipher = true)
     {
-        const auto base = updateFolder ? std::filesystem::path(engine->GetStorage()->PersistentDataPath()) / "upd"
-                                       : m_root / "game" / "Resources";
+        const auto base = updateFolder
+                              ? std::filesystem::path(engine->GetStorage()->PersistentDataPath()) / "upd"
+                              : m_root / "game" / "Resources";
         const auto path = base / host::ResManager::ScriptPath(name);
         std::filesystem::create_directories(path.parent_path());
         const host::Bytes plain(text.begin(), text.end());
         const host::Bytes bytes = encipher ? host::Encrypt::EnOneLua(plain, kKey) : plain;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     void WriteScene(const std::string& name, const std::string& json)
@@ -126,7 +129,8 @@ end
 
     void Step(int frames = 1, double dt = 0.1)
     {
-        for (int i = 0; i < frames; ++i) engine->Step(dt);
+        for (int i = 0; i < frames; ++i)
+            engine->Step(dt);
     }
 
     bool Logged(const std::string& text) const
@@ -141,7 +145,7 @@ end
     engine::GameObject* dov = nullptr;
     std::vector<engine::LogEntry> log;
 
-private:
+  private:
     std::filesystem::path m_root;
     engine::EngineLog::ListenerId m_logId = 0;
 };

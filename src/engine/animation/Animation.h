@@ -24,7 +24,7 @@ struct AnimationState {
 };
 
 class Animation : public Behaviour {
-public:
+  public:
     // Adds (or replaces) the state of that name.
     std::shared_ptr<AnimationState> AddClip(const std::string& name, double length, bool loop = false);
     // nullptr when there is no state of that name.
@@ -37,10 +37,10 @@ public:
     bool IsPlaying() const;
     bool IsPlaying(const std::string& name) const;
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     std::vector<std::shared_ptr<AnimationState>> m_states;
 };
 

@@ -8,7 +8,7 @@
 namespace tilehost::engine {
 
 class Dispatcher {
-public:
+  public:
     using Work = std::function<void()>;
 
     // Any thread.
@@ -21,7 +21,7 @@ public:
 
     bool HasPending() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Work> m_queue;
 };

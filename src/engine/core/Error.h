@@ -6,7 +6,7 @@
 namespace tilehost {
 
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -22,7 +22,7 @@ struct LogEntry {
 };
 
 class EngineLog {
-public:
+  public:
     using Listener = std::function<void(const LogEntry&)>;
     using ListenerId = std::uint64_t;
 
@@ -42,7 +42,7 @@ public:
     void SetMainThread(std::thread::id id);
     bool IsMainThread() const;
 
-private:
+  private:
     EngineLog();
     void Deliver(const LogEntry& entry);
 
@@ -63,7 +63,7 @@ void LogException(std::string message, std::string stackTrace = {});
 // Prints entries at or above a level of importance to stdout or stderr (errors, asserts and
 // exceptions go to stderr). Importance: exception > error > assert > warning > log.
 class StdoutLogSink {
-public:
+  public:
     enum class Level { Log, Warning, Error, None };
     static Level ParseLevel(const std::string& text); // "log", "warning", "error", "none"
 
@@ -72,7 +72,7 @@ public:
     StdoutLogSink(const StdoutLogSink&) = delete;
     StdoutLogSink& operator=(const StdoutLogSink&) = delete;
 
-private:
+  private:
     Level m_level;
     EngineLog::ListenerId m_id;
 };

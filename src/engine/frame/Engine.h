@@ -1,9 +1,9 @@
 #pragma once
 // The engine: one World, the main-thread dispatcher, and the frame loop. Step(dt) runs one frame:
 //
-//   time advances → dispatched work → native messages → engine log flush → input and UI events → starts → updates
-//   → resumed tasks → timers → layout → render → GUI → end-of-frame tasks → deferred destruction
-//   (and a scene load asked for during the frame) → memory of destroyed objects freed
+//   time advances → dispatched work → native messages → engine log flush → input and UI events → starts →
+//   updates → resumed tasks → timers → layout → render → GUI → end-of-frame tasks → deferred destruction (and
+//   a scene load asked for during the frame) → memory of destroyed objects freed
 //
 // Input, layout, render and GUI are phases that other parts of the engine register on.
 #include "engine/core/Dispatcher.h"

@@ -49,8 +49,8 @@ class SceneBuilder {
     static std::vector<GameObject*> Activate(const PreparedObjects& prepared);
 
     // Builds each description of the array `objects` (or the one object) under `parent`, or as
-    // roots. On an error
-    // the objects made so far are destroyed and a tilehost::Error naming `origin` is thrown.
+    // roots. On an error the objects made so far are destroyed and a tilehost::Error naming
+    // `origin` is thrown.
     static std::vector<GameObject*> Build(World& world, const rapidjson::Value& objects, Transform* parent,
                                           const std::string& origin);
 

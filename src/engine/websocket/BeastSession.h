@@ -1,7 +1,10 @@
 #pragma once
 // Internal to this folder (included by its .cpp files only): the part of a WebSocket session that
-// client and server share, on Boost.Beast. One I/O thread runs each io_context, so every
-// handler of a session runs on that thread and the session state needs no lock of its own.
+// client and server share, on Boost.Beast. One I/O thread runs each io_context. The stream, the
+// write queue and the flags are touched by one thread at a time, kept so by the owner: a client
+// connection runs every handler under the session's lock (LockedExecutor.h) and takes the same
+// lock for the owner's sends, so they go out at once; the server posts its owner's calls to the
+// I/O thread. The event handler is swapped apart, under HandlerSlot's own lock.
 #include "engine/core/Log.h"
 
 #include <boost/asio/io_context.hpp>

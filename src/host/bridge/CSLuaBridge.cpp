@@ -10,14 +10,18 @@ CSLuaBridge::GetComponentNameDelegate CSLuaBridge::s_getComponentName;
 CSLuaBridge::Bool_LuaTableStringDelegate CSLuaBridge::s_isKindOf;
 std::vector<CSLuaBridge::BindFunction> CSLuaBridge::s_bindings;
 
-void CSLuaBridge::SetBindings(std::vector<BindFunction> bindings) { s_bindings = std::move(bindings); }
+void CSLuaBridge::SetBindings(std::vector<BindFunction> bindings)
+{
+    s_bindings = std::move(bindings);
+}
 
 void CSLuaBridge::Init()
 {
     if (luaEnv) return;
     // Stored before anything can fail: a failed boot leaves the environment, without hooks.
     luaEnv = std::make_unique<lua::Environment>(); // "rapidjson" is one of its built-ins
-    for (const auto& bind : s_bindings) luaEnv->Bind(bind);
+    for (const auto& bind : s_bindings)
+        luaEnv->Bind(bind);
     luaEnv->SetModuleLoader([](const std::string& name) -> std::optional<std::string> {
         const Bytes bytes = ResManager::GetInstance()->LoadLua(name);
         return std::string(bytes.begin(), bytes.end());

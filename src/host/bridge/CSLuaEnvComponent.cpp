@@ -5,9 +5,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/task/Task.h"
-#include "host/core/SingletonManager.h"
 #include "host/bridge/CSLuaBridge.h"
 #include "host/bridge/ILuaComponent.h"
+#include "host/core/SingletonManager.h"
 
 #include <vector>
 
@@ -50,9 +50,11 @@ void CSLuaEnvComponent::DestroyScriptComponentsUnder(engine::GameObject& root)
             if (auto* script = dynamic_cast<ILuaComponent*>(component))
                 if (engine::Object* target = script->csCompObj()) targets.emplace_back(target);
         const auto& children = go->GetTransform().Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&(*it)->GetGameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(&(*it)->GetGameObject());
     }
-    for (const auto& target : targets) root.GetWorld().DestroyImmediate(target.Get());
+    for (const auto& target : targets)
+        root.GetWorld().DestroyImmediate(target.Get());
 }
 
 engine::Task CSLuaEnvComponent::ResetTask(CSLuaEnvComponent& self, std::string sceneName)
@@ -61,7 +63,8 @@ engine::Task CSLuaEnvComponent::ResetTask(CSLuaEnvComponent& self, std::string s
     engine::World& world = self.GetWorld();
     engine::GameObject* dov = world.Find("DOV", true);
     if (dov == nullptr)
-        throw Error("CSLuaEnvComponent.ResetLuaEnvAndLoadScene(\"" + sceneName + "\"): there is no object \"DOV\"");
+        throw Error("CSLuaEnvComponent.ResetLuaEnvAndLoadScene(\"" + sceneName +
+                    "\"): there is no object \"DOV\"");
     DestroyScriptComponentsUnder(*dov);
     // Singletons may hold listeners of the old scripts; they go with the old environment.
     SingletonManager::DestroyAllSingleton();
@@ -69,7 +72,8 @@ engine::Task CSLuaEnvComponent::ResetTask(CSLuaEnvComponent& self, std::string s
     world.LoadScene(sceneName);
 }
 
-void CSLuaEnvComponent::ResetLuaEnvAndLoadScene(const std::string& sceneName, std::optional<std::string> newParam)
+void CSLuaEnvComponent::ResetLuaEnvAndLoadScene(const std::string& sceneName,
+                                                std::optional<std::string> newParam)
 {
     param = std::move(newParam);
     StartTask(ResetTask(*this, sceneName), "ResetLuaEnvAndLoadScene");

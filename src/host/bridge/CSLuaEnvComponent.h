@@ -11,12 +11,12 @@
 namespace tilehost::engine {
 class ComponentRegistry;
 class GameObject;
-}
+} // namespace tilehost::engine
 
 namespace tilehost::host {
 
 class CSLuaEnvComponent : public engine::Behaviour {
-public:
+  public:
     static float s_lastGCTime; // engine time of the last housekeeping step
     static float gcInterval;   // minimum seconds between two steps
 
@@ -31,10 +31,10 @@ public:
     // "DOV" (active or not), restarts the environment and loads `sceneName`. Returns at once.
     void ResetLuaEnvAndLoadScene(const std::string& sceneName, std::optional<std::string> param);
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     static engine::Task ResetTask(CSLuaEnvComponent& self, std::string sceneName);
     static void DestroyScriptComponentsUnder(engine::GameObject& root);
 };

@@ -11,7 +11,7 @@ class Object;
 namespace tilehost::host {
 
 class ILuaComponent {
-public:
+  public:
     virtual ~ILuaComponent() = default;
 
     // The Lua class name the component was created for.

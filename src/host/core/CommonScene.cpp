@@ -12,7 +12,8 @@ engine::Component* Common::AddDOVGameObject(const std::string& objName, const st
     engine::World* world = engine::World::Current();
     engine::GameObject* dov = world ? world->Find("DOV") : nullptr;
     if (dov == nullptr)
-        throw Error("Common.AddDOVGameObject(\"" + objName + "\", \"" + compName + "\"): there is no object \"DOV\"");
+        throw Error("Common.AddDOVGameObject(\"" + objName + "\", \"" + compName +
+                    "\"): there is no object \"DOV\"");
     const engine::ComponentClass& type = world->Registry().Require(compName);
 
     engine::GameObject* child = nullptr;

@@ -2,8 +2,8 @@
 // URL-safe Base64 form. Byte arrays travel as Lua strings.
 #include "host/core/bind_core.h"
 
-#include "host/core/Common.h"
 #include "engine/scene/Component.h"
+#include "host/core/Common.h"
 #include "lua/Registry.h"
 
 namespace tilehost::host {
@@ -25,7 +25,8 @@ void BindCore(lua::Registry& r)
         .Static("GetBytesUTF8", [](const std::string& str) { return Common::GetBytesUTF8(str); })
         .Static("RemoveBOMRetString", [](const Bytes& buffer) { return Common::RemoveBOMRetString(buffer); })
         .Static("RemoveBOMRetByte", [](Bytes buffer) { return Common::RemoveBOMRetByte(std::move(buffer)); })
-        .Static("GetPathAndQueryFromURL", [](const std::string& url) { return Common::GetPathAndQueryFromURL(url); })
+        .Static("GetPathAndQueryFromURL",
+                [](const std::string& url) { return Common::GetPathAndQueryFromURL(url); })
         .Static("URLBase64Encode", [](const Bytes& bytes) { return Common::URLBase64Encode(bytes); })
         .Static("URLBase64Decode", [](const std::string& text) { return Common::URLBase64Decode(text); });
 }

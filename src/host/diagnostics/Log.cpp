@@ -29,18 +29,27 @@ void Log::WriteLog(int level, const std::string& module, const std::string& mess
     line.append(stamp).append("[").append(module).append("]").append(message);
     switch (level) {
     case 1:
-    case 2: engine::LogInfo(std::move(line)); break;
-    case 3: engine::LogWarning(std::move(line)); break;
+    case 2:
+        engine::LogInfo(std::move(line));
+        break;
+    case 3:
+        engine::LogWarning(std::move(line));
+        break;
     case 4:
-    case 5: engine::LogError(std::move(line)); break;
-    default: break;
+    case 5:
+        engine::LogError(std::move(line));
+        break;
+    default:
+        break;
     }
 }
 
 void Log::WriteLog(int level, int errLevel, const std::string& module, const std::string& format,
                    const Args& args)
 {
-    if (!args) throw tilehost::Error("KSV.Log: the argument list of a formatted line is absent (module " + module + ")");
+    if (!args)
+        throw tilehost::Error("KSV.Log: the argument list of a formatted line is absent (module " + module +
+                              ")");
     try {
         WriteLog(level, module, args->empty() ? format : FormatComposite(format, *args));
     } catch (const std::exception& e) {
@@ -78,7 +87,8 @@ std::string Log::FormatComposite(const std::string& format, const std::vector<st
         if (close == std::string::npos) fail("unclosed '{'");
         const std::string item = format.substr(i + 1, close - i - 1);
         std::size_t pos = 0;
-        while (pos < item.size() && item[pos] >= '0' && item[pos] <= '9') ++pos;
+        while (pos < item.size() && item[pos] >= '0' && item[pos] <= '9')
+            ++pos;
         if (pos == 0 || pos > 6) fail("bad placeholder '{" + item + "}'");
         const std::size_t index = std::stoul(item.substr(0, pos));
         if (index >= args.size()) fail("placeholder {" + item + "} has no argument");
@@ -86,7 +96,8 @@ std::string Log::FormatComposite(const std::string& format, const std::vector<st
         if (pos < item.size() && item[pos] == ',') {
             std::size_t end = pos + 1;
             if (end < item.size() && item[end] == '-') ++end;
-            while (end < item.size() && item[end] >= '0' && item[end] <= '9') ++end;
+            while (end < item.size() && item[end] >= '0' && item[end] <= '9')
+                ++end;
             if (end == pos + 1 || end - pos > 6) fail("bad alignment in '{" + item + "}'");
             width = std::stol(item.substr(pos + 1, end - pos - 1));
             pos = end;
@@ -103,10 +114,22 @@ std::string Log::FormatComposite(const std::string& format, const std::vector<st
     return out;
 }
 
-void Log::Debug(const std::string& message, const std::string& module) { WriteLog(1, module, message); }
-void Log::Info(const std::string& message, const std::string& module) { WriteLog(2, module, message); }
-void Log::Waring(const std::string& message, const std::string& module) { WriteLog(3, module, message); }
-void Log::Error(const std::string& message, const std::string& module) { WriteLog(4, module, message); }
+void Log::Debug(const std::string& message, const std::string& module)
+{
+    WriteLog(1, module, message);
+}
+void Log::Info(const std::string& message, const std::string& module)
+{
+    WriteLog(2, module, message);
+}
+void Log::Waring(const std::string& message, const std::string& module)
+{
+    WriteLog(3, module, message);
+}
+void Log::Error(const std::string& message, const std::string& module)
+{
+    WriteLog(4, module, message);
+}
 
 void Log::DebugFormat(const std::string& module, const std::string& format, const Args& args)
 {

@@ -10,7 +10,7 @@
 namespace tilehost::host::KSV {
 
 class Log {
-public:
+  public:
     // Levels: 1 Debug, 2 Info, 3 Waring, 4 Error.
     static int logLevel;
     static std::string deviceName;      // kept for scripts; not used when writing
@@ -36,7 +36,7 @@ public:
     // Composite formatting as the formatted forms use it; throws tilehost::Error on a bad format.
     static std::string FormatComposite(const std::string& format, const std::vector<std::string>& args);
 
-private:
+  private:
     static void WriteLog(int level, const std::string& module, const std::string& message);
     static void WriteLog(int level, int errLevel, const std::string& module, const std::string& format,
                          const Args& args);
@@ -44,7 +44,7 @@ private:
 
 // ExtendDebugClass.ConsolePrint: the message and a line break on standard output.
 class ExtendDebugClass {
-public:
+  public:
     static void ConsolePrint(const std::string& message);
 };
 

@@ -14,7 +14,7 @@ namespace tilehost::host {
 using Bytes = std::vector<std::uint8_t>;
 
 class Encrypt {
-public:
+  public:
     // The script key, a setting of the game (six ASCII digits by convention). There is no
     // built-in value: the runner sets it from the game's settings.
     static std::string key;

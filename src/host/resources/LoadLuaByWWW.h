@@ -19,7 +19,7 @@ class HttpHandle;
 namespace tilehost::host {
 
 class LoadLuaByWWW {
-public:
+  public:
     // The local time that stamps the address; tests set a fixed one.
     static std::function<std::tm()> s_clock;
 
@@ -34,7 +34,7 @@ public:
     // Throws tilehost::Error unless `url` is https, or http to a loopback host.
     static void CheckAllowed(const std::string& url);
 
-private:
+  private:
     std::string m_sPath;
     std::shared_ptr<engine::HttpHandle> m_www;
     int m_iCountRetry = 5;
@@ -42,7 +42,7 @@ private:
 
 // The process-wide front of remote fetches (main thread only).
 class LuaWWWLoad {
-public:
+  public:
     static LuaWWWLoad& Instance();
 
     // Time-out of one attempt, in seconds; a timed-out attempt yields no bytes.
@@ -50,7 +50,7 @@ public:
 
     std::optional<Bytes> StarLoad(const std::string& path);
 
-private:
+  private:
     LuaWWWLoad() = default;
 };
 

@@ -16,7 +16,7 @@ class ComponentRegistry;
 namespace tilehost::host {
 
 class ResManager : public engine::Behaviour {
-public:
+  public:
     // When not empty, the address prefix from which every script module is fetched.
     static std::string RemotLuaUrl;
 
@@ -29,7 +29,7 @@ public:
     // "LuaScripts/" + the module name with "." as "/" + ".lua".
     static std::string ScriptPath(const std::string& resName);
 
-private:
+  private:
     static engine::Handle<ResManager> m_instance;
 };
 

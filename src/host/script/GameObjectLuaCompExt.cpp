@@ -13,11 +13,12 @@ namespace tilehost::host {
 std::string GameObjectLuaCompExt::g_scripName;
 
 engine::Component* GameObjectLuaCompExt::AddComponentLuaComponent(engine::GameObject& go,
-                                                                 const std::string& luaScriptName)
+                                                                  const std::string& luaScriptName)
 {
     const auto& getComponentName = CSLuaBridge::GetComponentName();
     if (!getComponentName)
-        throw Error("AddComponentLua(\"" + luaScriptName + "\"): the bootstrap defines no CSCallLua_GetCompName");
+        throw Error("AddComponentLua(\"" + luaScriptName +
+                    "\"): the bootstrap defines no CSCallLua_GetCompName");
     const std::string className = getComponentName(luaScriptName);
     g_scripName = luaScriptName;
     const engine::ComponentClass* type = go.GetWorld().Registry().Resolve(className);
@@ -27,7 +28,8 @@ engine::Component* GameObjectLuaCompExt::AddComponentLuaComponent(engine::GameOb
     return go.AddComponent(*type);
 }
 
-lua::ScriptTable GameObjectLuaCompExt::AddComponentLua(engine::GameObject& go, const std::string& luaScriptName)
+lua::ScriptTable GameObjectLuaCompExt::AddComponentLua(engine::GameObject& go,
+                                                       const std::string& luaScriptName)
 {
     auto* script = dynamic_cast<ILuaComponent*>(AddComponentLuaComponent(go, luaScriptName));
     return script ? script->luaScriptObj() : lua::ScriptTable();
@@ -50,14 +52,15 @@ ILuaComponent* GameObjectLuaCompExt::FindMatch(const engine::GameObject& go, con
     return nullptr;
 }
 
-lua::ScriptTable GameObjectLuaCompExt::GetComponentLua(const engine::GameObject& go, const std::string& luaScriptName)
+lua::ScriptTable GameObjectLuaCompExt::GetComponentLua(const engine::GameObject& go,
+                                                       const std::string& luaScriptName)
 {
     ILuaComponent* match = FindMatch(go, luaScriptName);
     return match ? match->luaScriptObj() : lua::ScriptTable();
 }
 
 engine::Object* GameObjectLuaCompExt::GetComponentLuaComponent(const engine::GameObject& go,
-                                                              const std::string& luaScriptName)
+                                                               const std::string& luaScriptName)
 {
     ILuaComponent* match = FindMatch(go, luaScriptName);
     return match ? match->csCompObj() : nullptr;
@@ -71,10 +74,14 @@ void GameObjectLuaCompExt::RemoveComponentLua(engine::GameObject& go, const std:
         if (script != nullptr && IsOfLuaClass(*script, luaScriptName))
             if (engine::Object* target = script->csCompObj()) targets.emplace_back(target);
     }
-    for (const auto& target : targets) go.GetWorld().Destroy(target.Get());
+    for (const auto& target : targets)
+        go.GetWorld().Destroy(target.Get());
 }
 
-bool GameObjectLuaCompExt::isNull(const engine::Object* obj) { return obj == nullptr || obj->IsDestroyed(); }
+bool GameObjectLuaCompExt::isNull(const engine::Object* obj)
+{
+    return obj == nullptr || obj->IsDestroyed();
+}
 
 std::shared_ptr<engine::AnimationState> GameObjectLuaCompExt::GetAnimationState(const engine::Animation& ani,
                                                                                 const std::string& name)
@@ -84,7 +91,8 @@ std::shared_ptr<engine::AnimationState> GameObjectLuaCompExt::GetAnimationState(
 
 bool GameObjectLuaCompExt::PlayFullScreenMovie(const std::string& path, const std::string&, int, int)
 {
-    engine::LogWarning("PlayFullScreenMovie(\"" + path + "\"): this platform has no full-screen movie player");
+    engine::LogWarning("PlayFullScreenMovie(\"" + path +
+                       "\"): this platform has no full-screen movie player");
     return false;
 }
 

@@ -11,14 +11,14 @@ struct AnimationState;
 class Component;
 class GameObject;
 class Object;
-}
+} // namespace tilehost::engine
 
 namespace tilehost::host {
 
 class ILuaComponent;
 
 class GameObjectLuaCompExt {
-public:
+  public:
     // The pending script name that AddComponentLua hands to the component it adds.
     static std::string g_scripName;
 
@@ -26,12 +26,14 @@ public:
     // returns its table; none when the added component is not script-bound.
     static lua::ScriptTable AddComponentLua(engine::GameObject& go, const std::string& luaScriptName);
     // The same, returning the added component itself.
-    static engine::Component* AddComponentLuaComponent(engine::GameObject& go, const std::string& luaScriptName);
+    static engine::Component* AddComponentLuaComponent(engine::GameObject& go,
+                                                       const std::string& luaScriptName);
 
     // The table (or the csCompObj) of the first script-bound component of `go` that is of that
     // Lua class: an exact name first, else the kind-test hook, in component order.
     static lua::ScriptTable GetComponentLua(const engine::GameObject& go, const std::string& luaScriptName);
-    static engine::Object* GetComponentLuaComponent(const engine::GameObject& go, const std::string& luaScriptName);
+    static engine::Object* GetComponentLuaComponent(const engine::GameObject& go,
+                                                    const std::string& luaScriptName);
 
     // Destroys (at the end of the frame) every matching script-bound component of `go`.
     static void RemoveComponentLua(engine::GameObject& go, const std::string& luaScriptName);
@@ -45,7 +47,7 @@ public:
     static bool PlayFullScreenMovie(const std::string& path, const std::string& bgColor, int controlModeLua,
                                     int scalingModeLua);
 
-private:
+  private:
     static ILuaComponent* FindMatch(const engine::GameObject& go, const std::string& luaScriptName);
 };
 

@@ -18,13 +18,15 @@ void LuaComponent::Awake()
     }
     m_csCompObj = this;
     if (luaScriptName.empty()) {
-        KSV::Log::Error("Lua script name is empty. gameobject name:" + GetGameObject().Name(), "LuaComponent");
+        KSV::Log::Error("Lua script name is empty. gameobject name:" + GetGameObject().Name(),
+                        "LuaComponent");
         return;
     }
     const auto& newLuaComponent = CSLuaBridge::NewLuaComponent();
     if (!newLuaComponent) {
-        engine::LogWarning("LuaComponent '" + luaScriptName +
-                           "': the bootstrap defines no CSCallLua_NewLuaComponent; the component stays unbound");
+        engine::LogWarning(
+            "LuaComponent '" + luaScriptName +
+            "': the bootstrap defines no CSCallLua_NewLuaComponent; the component stays unbound");
         return;
     }
     m_luaScriptObj = newLuaComponent(luaScriptName, this);
@@ -44,7 +46,8 @@ void LuaComponent::Awake()
 bool LuaComponent::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
 {
     const auto& isKindOf = CSLuaBridge::IsKindOf();
-    if (!isKindOf) throw Error("IsKindOf(\"" + className + "\"): the bootstrap defines no CSCallLua_IsKindOf");
+    if (!isKindOf)
+        throw Error("IsKindOf(\"" + className + "\"): the bootstrap defines no CSCallLua_IsKindOf");
     return isKindOf(self, className);
 }
 
@@ -97,7 +100,9 @@ void LuaComponent::Dispose()
 
 void RegisterScriptComponents(engine::ComponentRegistry& registry)
 {
-    registry.Register<LuaComponent>("LuaComponent").Application().Field("luaScriptName", &LuaComponent::luaScriptName);
+    registry.Register<LuaComponent>("LuaComponent")
+        .Application()
+        .Field("luaScriptName", &LuaComponent::luaScriptName);
 }
 
 } // namespace tilehost::host

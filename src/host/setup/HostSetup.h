@@ -8,7 +8,7 @@
 namespace tilehost::engine {
 class ComponentRegistry;
 class Engine;
-}
+} // namespace tilehost::engine
 
 namespace tilehost::host {
 
