@@ -8,14 +8,14 @@
 
 namespace tilehost::app {
 
-const char* const kDisplayUsage = R"(  --screen WxH      the screen size in pixels (default 1280x720)
-  --window          show the game in a window of the screen size (resizable; needs a display)
+const char* const kDisplayUsage = R"(  --screen WxH        the screen size in pixels (default 1280x720)
+  --window            show the game in a window of the screen size (resizable; needs a display)
   --screenshot FRAME:FILE
-                    write frame FRAME (from 1) as a PNG file; repeatable
+                      write frame FRAME (counted from 1) as a PNG file; repeatable
   --screenshot-every N --screenshot-dir DIR
-                    write every Nth frame as DIR/frame-000120.png
-  --draw-every-frame
-                    headless, draw every frame even when no screenshot asks for it (to measure)
+                      write every Nth frame as DIR/frame-000120.png
+  --draw-every-frame  headless, draw every frame, also those no screenshot asks for (to measure);
+                      otherwise a headless run draws only the frames it writes
 )";
 
 namespace {

@@ -37,7 +37,7 @@ void FrameDrawer::FinishFrame()
     m_drawing = false;
     const auto files = m_settings.screenshots.FilesFor(m_frame);
     if (!files.empty()) {
-        const Image frame = m_renderer->ReadPixels();
+        const Bitmap frame = m_renderer->ReadPixels();
         for (const auto& file : files)
             WritePng(file, frame);
     }

@@ -5,7 +5,7 @@
 
 namespace tilehost::engine {
 
-ImageDiff CompareImages(const Image& actual, const Image& expected, int tolerance)
+ImageDiff CompareImages(const Bitmap& actual, const Bitmap& expected, int tolerance)
 {
     ImageDiff diff;
     if (actual.width != expected.width || actual.height != expected.height) {
@@ -13,7 +13,7 @@ ImageDiff CompareImages(const Image& actual, const Image& expected, int toleranc
         diff.differingPixels = std::max(actual.width * actual.height, expected.width * expected.height);
         return diff;
     }
-    diff.picture = Image(expected.width, expected.height);
+    diff.picture = Bitmap(expected.width, expected.height);
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
             const Color32 a = actual.At(x, y), e = expected.At(x, y);

@@ -1,7 +1,7 @@
 #pragma once
 // Compares a drawn image with an expected one, channel by channel, for golden-image tests and for
 // checking that a window and the headless renderer show the same thing.
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <string>
 
@@ -15,13 +15,13 @@ struct ImageDiff {
     // The box around every differing pixel (empty when none differ).
     int minX = 0, minY = 0, maxX = -1, maxY = -1;
     // The expected image dimmed, differing pixels in red (brighter for larger differences).
-    Image picture;
+    Bitmap picture;
 
     // "12 pixels differ by more than 3 (largest 80 at 10,4; within x 8..20, y 2..6)".
     std::string Describe(int tolerance) const;
 };
 
 // Each channel of each pixel may differ by up to `tolerance` (0..255) without counting.
-ImageDiff CompareImages(const Image& actual, const Image& expected, int tolerance);
+ImageDiff CompareImages(const Bitmap& actual, const Bitmap& expected, int tolerance);
 
 } // namespace tilehost::engine

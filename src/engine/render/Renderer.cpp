@@ -201,7 +201,7 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
     m_stats.triangles += static_cast<std::int64_t>(triangles);
 }
 
-Image Renderer::ReadPixels() const
+Bitmap Renderer::ReadPixels() const
 {
     // The drawn area in output pixels: the whole frame headless, the (scaled) frame in a window.
     SDL_Rect viewport{};
@@ -210,7 +210,7 @@ Image Renderer::ReadPixels() const
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     const int w = std::max(1, static_cast<int>(std::lround(viewport.w * scaleX)));
     const int h = std::max(1, static_cast<int>(std::lround(viewport.h * scaleY)));
-    Image image(w, h);
+    Bitmap image(w, h);
     if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0)
         throw Error(std::string("renderer: cannot read the frame back: ") + SDL_GetError());
     for (std::size_t i = 3; i < image.rgba.size(); i += 4)

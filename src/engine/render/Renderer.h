@@ -4,8 +4,8 @@
 // renderer on a surface: no video driver, no display) and into a window (the window's renderer),
 // so a screenshot taken on a build machine shows what a player sees.
 #include "engine/core/Color.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/DrawBatches.h"
-#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ class Renderer {
     // Clears to `background` and draws `list`. Textures released since the last frame are freed.
     void Draw(const DrawList& list, Color32 background = {0, 0, 0, 255});
     // The frame as drawn (before Present), width x height pixels, opaque.
-    Image ReadPixels() const;
+    Bitmap ReadPixels() const;
     // Shows the frame in the window; nothing headless.
     void Present();
 

@@ -57,7 +57,7 @@ TEST(FrameDrawer, HeadlessDrawsOnlyTheFramesAskedForAndWritesThem)
     EXPECT_EQ(drawer.TotalDrawCalls(), 3);
     EXPECT_EQ(drawer.TotalTriangles(), 6);
 
-    const Image two = ReadPng(dir.Path() / "two.png");
+    const Bitmap two = ReadPng(dir.Path() / "two.png");
     ASSERT_EQ(two.width, 8);
     EXPECT_EQ(two.At(3, 3), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(two.At(7, 7), (Color32{0, 0, 0, 255}));

@@ -22,7 +22,7 @@ struct GoldenTolerance {
 };
 
 // `golden` is a path below the source tree's tests/ folder, e.g. "engine/render/golden/quad.png".
-inline ::testing::AssertionResult MatchesGolden(const engine::Image& actual, const std::string& golden,
+inline ::testing::AssertionResult MatchesGolden(const engine::Bitmap& actual, const std::string& golden,
                                                 GoldenTolerance limits = {})
 {
     namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ inline ::testing::AssertionResult MatchesGolden(const engine::Image& actual, con
     if (!fs::exists(path))
         return ::testing::AssertionFailure()
                << "no golden image " << path << " (run scripts/bless-golden-images to make it)";
-    const engine::Image expected = engine::ReadPng(path);
+    const engine::Bitmap expected = engine::ReadPng(path);
     const engine::ImageDiff diff = engine::CompareImages(actual, expected, limits.tolerance);
     if (!diff.sizesDiffer && diff.differingPixels <= limits.maxDifferingPixels)
         return ::testing::AssertionSuccess();

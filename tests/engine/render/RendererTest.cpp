@@ -71,7 +71,7 @@ TEST(Renderer, DrawsColoursTexturesAndGradientsWhereTheListSays)
 
     auto renderer = Renderer::CreateHeadless(32, 16);
     renderer->Draw(scene.list, {0, 0, 0, 255});
-    const Image frame = renderer->ReadPixels();
+    const Bitmap frame = renderer->ReadPixels();
     ASSERT_EQ(frame.width, 32);
     ASSERT_EQ(frame.height, 16);
     EXPECT_EQ(frame.At(0, 0), (Color32{0, 0, 0, 255}));
@@ -103,7 +103,7 @@ TEST(Renderer, ClipRectsAndBlendModes)
 
     auto renderer = Renderer::CreateHeadless(32, 8);
     renderer->Draw(scene.list);
-    const Image frame = renderer->ReadPixels();
+    const Bitmap frame = renderer->ReadPixels();
     EXPECT_EQ(frame.At(1, 1), (Color32{0, 0, 200, 255}));
     EXPECT_EQ(frame.At(4, 2), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(frame.At(11, 5), (Color32{255, 0, 0, 255}));
@@ -132,7 +132,7 @@ TEST(Renderer, MeshesWithIndicesOutsideTheirVerticesAreSkipped)
     renderer->Draw(scene.list);
     EXPECT_EQ(renderer->LastFrame().skippedItems, 3);
     EXPECT_EQ(renderer->LastFrame().drawCalls, 1);
-    const Image frame = renderer->ReadPixels();
+    const Bitmap frame = renderer->ReadPixels();
     EXPECT_EQ(frame.At(1, 1), (Color32{0, 0, 0, 255}));
     EXPECT_EQ(frame.At(5, 5), (Color32{0, 255, 0, 255}));
 }

@@ -58,7 +58,7 @@ TEST_F(WindowTest, DrawsWhatTheHeadlessRendererDraws)
     Window window({"window test", 160, 120, false});
     auto windowed = window.CreateRenderer();
     windowed->Draw(scene.list);
-    const Image shown = windowed->ReadPixels();
+    const Bitmap shown = windowed->ReadPixels();
     windowed->Present();
 
     auto headless = Renderer::CreateHeadless(160, 120);

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Error.h"
@@ -23,7 +23,7 @@ void WriteToFile(void* context, void* data, int size)
 }
 } // namespace
 
-Image::Image(int w, int h, Color32 fill) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4)
+Bitmap::Bitmap(int w, int h, Color32 fill) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4)
 {
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         rgba[i] = fill.r;
@@ -33,14 +33,14 @@ Image::Image(int w, int h, Color32 fill) : width(w), height(h), rgba(static_cast
     }
 }
 
-Color32 Image::At(int x, int y) const
+Color32 Bitmap::At(int x, int y) const
 {
     assert(x >= 0 && y >= 0 && x < width && y < height);
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::Set(int x, int y, Color32 color)
+void Bitmap::Set(int x, int y, Color32 color)
 {
     assert(x >= 0 && y >= 0 && x < width && y < height);
     std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -50,7 +50,7 @@ void Image::Set(int x, int y, Color32 color)
     p[3] = color.a;
 }
 
-void WritePng(const std::filesystem::path& path, const Image& image)
+void WritePng(const std::filesystem::path& path, const Bitmap& image)
 {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
@@ -67,10 +67,10 @@ void WritePng(const std::filesystem::path& path, const Image& image)
     if (!out) throw Error("cannot write " + path.string());
 }
 
-Image ReadPng(const std::filesystem::path& path)
+Bitmap ReadPng(const std::filesystem::path& path)
 {
     const auto texture = Texture::Decode(path.string(), ReadFileBytes(path), FilterMode::Point);
-    Image image;
+    Bitmap image;
     image.width = texture->Width();
     image.height = texture->Height();
     image.rgba.assign(texture->Pixels().begin(), texture->Pixels().end());

@@ -1,6 +1,7 @@
 #pragma once
-// A picture in memory: RGBA8 pixels, row-major, top row first. What the renderer reads back from a
-// drawn frame, what screenshots and golden images are made of.
+// A picture in memory (a bitmap, not the UI's Image component): RGBA8 pixels, row-major, top row
+// first. What the renderer reads back from a drawn frame, what screenshots and golden images are
+// made of.
 #include "engine/core/Color.h"
 
 #include <cstdint>
@@ -10,14 +11,14 @@
 
 namespace tilehost::engine {
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba; // width * height * 4 bytes
 
-    Image() = default;
+    Bitmap() = default;
     // width x height pixels of `fill`.
-    Image(int width, int height, Color32 fill = {0, 0, 0, 0});
+    Bitmap(int width, int height, Color32 fill = {0, 0, 0, 0});
 
     // x from the left, y from the top; no bounds check beyond a debug assertion.
     Color32 At(int x, int y) const;
@@ -26,9 +27,9 @@ struct Image {
 
 // Writes `image` as a PNG file (stb_image_write); throws tilehost::Error naming the path when
 // the image is empty or the file cannot be written.
-void WritePng(const std::filesystem::path& path, const Image& image);
+void WritePng(const std::filesystem::path& path, const Bitmap& image);
 // Reads a PNG or JPEG as RGBA8; throws tilehost::Error naming the path when it is missing,
 // damaged or larger than a texture may be.
-Image ReadPng(const std::filesystem::path& path);
+Bitmap ReadPng(const std::filesystem::path& path);
 
 } // namespace tilehost::engine

@@ -12,13 +12,13 @@
 namespace tilehost::engine {
 namespace {
 
-TEST(Image, PngRoundTripAndBadFiles)
+TEST(Bitmap, PngRoundTripAndBadFiles)
 {
     test::TempDir dir;
-    Image image(3, 2, {1, 2, 3, 255});
+    Bitmap image(3, 2, {1, 2, 3, 255});
     image.Set(2, 1, {200, 100, 50, 25});
     WritePng(dir.Path() / "sub" / "x.png", image);
-    const Image back = ReadPng(dir.Path() / "sub" / "x.png");
+    const Bitmap back = ReadPng(dir.Path() / "sub" / "x.png");
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.rgba, image.rgba);
@@ -26,13 +26,13 @@ TEST(Image, PngRoundTripAndBadFiles)
     EXPECT_THROW(ReadPng(dir.Path() / "missing.png"), Error);
     std::ofstream(dir.Path() / "junk.png") << "not a picture";
     EXPECT_THROW(ReadPng(dir.Path() / "junk.png"), Error);
-    EXPECT_THROW(WritePng(dir.Path() / "empty.png", Image{}), Error);
+    EXPECT_THROW(WritePng(dir.Path() / "empty.png", Bitmap{}), Error);
 }
 
 TEST(ImageDiff, CountsPixelsBeyondTheToleranceAndSaysWhere)
 {
-    Image expected(10, 10, {100, 100, 100, 255});
-    Image actual = expected;
+    Bitmap expected(10, 10, {100, 100, 100, 255});
+    Bitmap actual = expected;
     actual.Set(2, 3, {103, 100, 100, 255}); // within a tolerance of 3
     actual.Set(5, 6, {100, 180, 100, 255});
     actual.Set(7, 4, {100, 100, 90, 255});
@@ -47,20 +47,20 @@ TEST(ImageDiff, CountsPixelsBeyondTheToleranceAndSaysWhere)
     EXPECT_EQ(diff.picture.At(0, 0), (Color32{25, 25, 25, 255}));
 
     EXPECT_EQ(CompareImages(actual, expected, 80).differingPixels, 0);
-    EXPECT_TRUE(CompareImages(Image(2, 2), expected, 0).sizesDiffer);
+    EXPECT_TRUE(CompareImages(Bitmap(2, 2), expected, 0).sizesDiffer);
 }
 
 TEST(GoldenImage, AFailureWritesTheDrawnImageAndTheDiff)
 {
     if (std::getenv("TILEHOST_BLESS"))
         GTEST_SKIP() << "blessing would overwrite this test's own golden image";
-    Image wrong(4, 4, {255, 0, 255, 255});
+    Bitmap wrong(4, 4, {255, 0, 255, 255});
     const auto result = test::MatchesGolden(wrong, "engine/render/golden/checks-itself.png");
     ASSERT_FALSE(result) << "the golden image is a 4x4 black square";
     EXPECT_NE(std::string(result.message()).find("16 pixels differ"), std::string::npos) << result.message();
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TILEHOST_BINARY_DIR) / "golden-failures" /
                                         "checks-itself.diff.png"));
-    EXPECT_TRUE(test::MatchesGolden(Image(4, 4, {0, 0, 0, 255}), "engine/render/golden/checks-itself.png"));
+    EXPECT_TRUE(test::MatchesGolden(Bitmap(4, 4, {0, 0, 0, 255}), "engine/render/golden/checks-itself.png"));
 }
 
 } // namespace
