@@ -29,9 +29,14 @@ else
 RUN_DISPLAY := --screenshot $(FRAMES):$(SHOT)
 endif
 
+# The demo's native side: the stand-in SDK's Java classes (built with the tests) and one message.
+ifeq ($(GAME),games/demo)
+RUN_PLATFORM := --java-classpath $(BUILD)/java/tests --native-message 'Platform:OnMessage:hello from native code'
+endif
+
 run: build
 	@scripts/package-game $(TILEHOST) $(GAME) $(PACKAGED)
-	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY)
+	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY) $(RUN_PLATFORM)
 	@case "$(RUN_DISPLAY)" in --screenshot*) echo "run: the last frame is in $(SHOT)";; esac
 
 test: build

@@ -3,6 +3,7 @@
 #include "app/Display.h"
 #include "app/RunAudioOptions.h"
 #include "app/RunGuard.h"
+#include "app/RunPlatformOptions.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
@@ -63,6 +64,7 @@ struct RunOptions {
     StdoutLogSink::Level logLevel = StdoutLogSink::Level::Log;
     std::optional<std::string> scriptKey;
     engine::AudioSettings audio;
+    RunPlatformSettings platform;
     RunGuardSettings guard;
     DisplayOptions display;
 };
@@ -103,6 +105,7 @@ bool ParseArgs(const std::vector<std::string>& args, RunOptions& options)
         } else if (arg == "--script-key") {
             options.scriptKey = value();
         } else if (ParseRunAudioOption(args, i, options.audio)) {
+        } else if (ParseRunPlatformOption(args, i, options.platform)) {
         } else if (ParseRunGuardOption(args, i, options.guard)) {
         } else if (ParseDisplayFlag(args, i, options.display)) {
         } else if (!arg.empty() && arg[0] == '-') {
@@ -165,13 +168,14 @@ int Run(const std::vector<std::string>& args)
         if (!ParseArgs(args, options)) {
             std::fputs(kUsage, stdout);
             std::fputs(kRunAudioUsage, stdout);
+            std::fputs(kRunPlatformUsage, stdout);
             std::fputs(kRunGuardUsage, stdout);
             std::fputs(kDisplayUsage, stdout);
             return 0;
         }
     } catch (const Error& e) {
-        std::fprintf(stderr, "tilehost run: %s\n\n%s%s%s%s", e.what(), kUsage, kRunAudioUsage, kRunGuardUsage,
-                     kDisplayUsage);
+        std::fprintf(stderr, "tilehost run: %s\n\n%s%s%s%s%s", e.what(), kUsage, kRunAudioUsage,
+                     kRunPlatformUsage, kRunGuardUsage, kDisplayUsage);
         return 2;
     }
 
@@ -189,6 +193,7 @@ int Run(const std::vector<std::string>& args)
     const std::string firstScene = settings.firstScene;
 
     if (options.scriptKey) host::Encrypt::key = *options.scriptKey;
+    StartRunPlatform(options.platform, paths.persistentDataPath);
 
     auto running = std::make_unique<Engine>(std::move(settings));
     Engine& engine = *running;
@@ -242,6 +247,7 @@ int Run(const std::vector<std::string>& args)
     // the environment.
     running.reset();
     host::CSLuaBridge::Dispose();
+    StopRunPlatform();
     engine::EngineLog::Instance().Flush();
     return 0;
 }
