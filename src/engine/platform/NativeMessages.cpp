@@ -18,14 +18,14 @@ void NativeMessages::Post(NativeMessage message)
     s_pending.push_back(std::move(message));
 }
 
-NativeMessage NativeMessages::Parse(std::string_view spec)
+NativeMessage NativeMessages::Parse(std::string_view text)
 {
-    const auto first = spec.find(':');
-    const auto second = first == std::string_view::npos ? first : spec.find(':', first + 1);
+    const auto first = text.find(':');
+    const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos || first == 0 || second == first + 1)
-        throw Error("a native message is OBJECT:METHOD:TEXT, got '" + std::string(spec) + "'");
-    return {std::string(spec.substr(0, first)), std::string(spec.substr(first + 1, second - first - 1)),
-            std::string(spec.substr(second + 1))};
+        throw Error("a native message is OBJECT:METHOD:TEXT, got '" + std::string(text) + "'");
+    return {std::string(text.substr(0, first)), std::string(text.substr(first + 1, second - first - 1)),
+            std::string(text.substr(second + 1))};
 }
 
 namespace {

@@ -34,7 +34,7 @@ class NativeMessages {
 
     // "OBJECT:METHOD:TEXT" (the text may hold further ':'); throws tilehost::Error when the
     // object or the method part is empty or missing.
-    static NativeMessage Parse(std::string_view spec);
+    static NativeMessage Parse(std::string_view text);
 
     // Main thread: delivers what was posted before the call. A receiver that throws is logged
     // as an exception (naming object and method) and the other receivers still get the message;
