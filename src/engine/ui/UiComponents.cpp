@@ -9,6 +9,10 @@
 #include "engine/ui/canvas/Mask.h"
 #include "engine/ui/graphics/Image.h"
 #include "engine/ui/graphics/RawImage.h"
+#include "engine/ui/layout/ContentSizeFitter.h"
+#include "engine/ui/layout/GridLayoutGroup.h"
+#include "engine/ui/layout/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/layout/LayoutElement.h"
 
 namespace tilehost::engine {
 
@@ -18,6 +22,56 @@ template <class T> void GraphicFields(ComponentRegistry::Builder<T>& b)
     b.Field("color", &Graphic::GetColor, &Graphic::SetColor)
         .Field("raycastTarget", &Graphic::raycastTarget)
         .Field("maskable", &MaskableGraphic::maskable);
+}
+template <class T> void LayoutGroupFields(ComponentRegistry::Builder<T>& b)
+{
+    b.Field("padding", &LayoutGroup::GetPadding, &LayoutGroup::SetPadding)
+        .Field("childAlignment", &LayoutGroup::GetChildAlignment, &LayoutGroup::SetChildAlignment);
+}
+
+template <class T> void LineLayoutFields(ComponentRegistry::Builder<T>& b)
+{
+    LayoutGroupFields(b);
+    using G = HorizontalOrVerticalLayoutGroup;
+    b.Field("spacing", &G::GetSpacing, &G::SetSpacing)
+        .Field("childForceExpandWidth", &G::GetChildForceExpandWidth, &G::SetChildForceExpandWidth)
+        .Field("childForceExpandHeight", &G::GetChildForceExpandHeight, &G::SetChildForceExpandHeight)
+        .Field("childControlWidth", &G::GetChildControlWidth, &G::SetChildControlWidth)
+        .Field("childControlHeight", &G::GetChildControlHeight, &G::SetChildControlHeight)
+        .Field("reverseArrangement", &G::GetReverseArrangement, &G::SetReverseArrangement);
+}
+
+void RegisterLayoutComponents(ComponentRegistry& registry)
+{
+    auto grid = registry.Register<GridLayoutGroup>("UI.GridLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    LayoutGroupFields(grid);
+    using G = GridLayoutGroup;
+    grid.Field("startCorner", &G::GetStartCorner, &G::SetStartCorner)
+        .Field("startAxis", &G::GetStartAxis, &G::SetStartAxis)
+        .Field("cellSize", &G::GetCellSize, &G::SetCellSize)
+        .Field("spacing", &G::GetSpacing, &G::SetSpacing)
+        .Field("constraint", &G::GetConstraint, &G::SetConstraint)
+        .Field("constraintCount", &G::GetConstraintCount, &G::SetConstraintCount);
+    auto h = registry.Register<HorizontalLayoutGroup>("UI.HorizontalLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    LineLayoutFields(h);
+    auto v = registry.Register<VerticalLayoutGroup>("UI.VerticalLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    LineLayoutFields(v);
+    using E = LayoutElement;
+    registry.Register<LayoutElement>("UI.LayoutElement")
+        .Requires("RectTransform")
+        .Field("ignoreLayout", &E::GetIgnoreLayout, &E::SetIgnoreLayout)
+        .Field("minWidth", &E::MinWidth, &E::SetMinWidth)
+        .Field("minHeight", &E::MinHeight, &E::SetMinHeight)
+        .Field("preferredWidth", &E::PreferredWidth, &E::SetPreferredWidth)
+        .Field("preferredHeight", &E::PreferredHeight, &E::SetPreferredHeight)
+        .Field("flexibleWidth", &E::FlexibleWidth, &E::SetFlexibleWidth)
+        .Field("flexibleHeight", &E::FlexibleHeight, &E::SetFlexibleHeight)
+        .Field("layoutPriority", &E::LayoutPriority, &E::SetLayoutPriority);
+    registry.Register<ContentSizeFitter>("UI.ContentSizeFitter")
+        .DisallowMultiple()
+        .Requires("RectTransform")
+        .Field("horizontalFit", &ContentSizeFitter::GetHorizontalFit, &ContentSizeFitter::SetHorizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::GetVerticalFit, &ContentSizeFitter::SetVerticalFit);
 }
 } // namespace
 
@@ -70,6 +124,7 @@ void RegisterUiComponents(ComponentRegistry& registry)
     raw.Class().fields.Add(AssetField("texture", "Texture", &RawImage::GetTexture, &RawImage::SetTexture));
 
     registry.Register<Text>("UI.Text").Field("text", &Text::text);
+    RegisterLayoutComponents(registry);
 }
 
 } // namespace tilehost::engine

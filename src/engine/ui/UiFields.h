@@ -1,9 +1,10 @@
 #pragma once
 // Scene-file forms of the UI's value types: colours as [r, g, b] or [r, g, b, a] (0..1), rects
-// as [x, y, width, height]; and asset fields (sprites, textures, fonts) kept as the loaded asset.
+// as [x, y, width, height], paddings as [left, right, top, bottom]; and asset fields (sprites, textures, fonts) kept as the loaded asset.
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/scene/FieldTable.h"
+#include "engine/ui/layout/LayoutInterfaces.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,21 @@ template <> struct FieldCodec<Color> {
 template <> struct FieldCodec<Rect> {
     static void Read(const rapidjson::Value& v, Rect& out, FieldReader&) { ReadFloats(v, &out.x, 4); }
     static rapidjson::Value Write(const Rect& value, FieldWriter& w) { return WriteFloats(&value.x, 4, w); }
+};
+
+template <> struct FieldCodec<RectOffset> {
+    static void Read(const rapidjson::Value& v, RectOffset& out, FieldReader&)
+    {
+        float p[4];
+        ReadFloats(v, p, 4);
+        out = {static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]), static_cast<int>(p[3])};
+    }
+    static rapidjson::Value Write(const RectOffset& value, FieldWriter& w)
+    {
+        const float p[4] = {static_cast<float>(value.left), static_cast<float>(value.right),
+                            static_cast<float>(value.top), static_cast<float>(value.bottom)};
+        return WriteFloats(p, 4, w);
+    }
 };
 
 // A field holding a std::shared_ptr<A> through a getter and a setter of component C; in files

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas/CanvasUpdateRegistry.h"
 #include "engine/ui/canvas/Graphic.h"
 #include "engine/ui/canvas/Screen.h"
+#include "engine/ui/layout/LayoutRebuilder.h"
 
 namespace tilehost::engine {
 
@@ -25,6 +26,7 @@ UiSystem* UiSystem::Of(const Engine& engine)
 
 UiSystem::UiSystem(Engine& engine) : m_engine(engine)
 {
+    LayoutRebuilder::Install();
     m_inputPhase = engine.AddPhase(FramePhase::Input, [this] { RunInput(); });
     m_layoutPhase = engine.AddPhase(FramePhase::Layout, [this] { Rebuild(); });
 }

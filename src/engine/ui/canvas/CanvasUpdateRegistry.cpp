@@ -81,6 +81,7 @@ void CanvasUpdateRegistry::RunLayoutPasses()
 
 void CanvasUpdateRegistry::PerformUpdate()
 {
+    ++s_updateCount;
     RunLayoutPasses();
     // A mesh rebuild never marks layouts; graphics marked again while rebuilding wait a frame.
     auto graphics = std::move(s_graphicQueue);

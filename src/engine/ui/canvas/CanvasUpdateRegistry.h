@@ -31,6 +31,8 @@ class CanvasUpdateRegistry {
     static void PerformUpdate();
     static constexpr int kMaxLayoutPasses = 8;
     static bool IsRebuildingLayout() { return s_rebuildingLayout; }
+    // Counts PerformUpdate calls (so that per-update bookkeeping knows when a new one began).
+    static std::uint64_t UpdateCount() { return s_updateCount; }
 
     // Changes whenever the draw order may have changed (objects moved, activated, graphics or
     // masks enabled); canvases rebuild their cached order when it does.
@@ -45,6 +47,7 @@ class CanvasUpdateRegistry {
     static inline std::vector<Handle<RectTransform>> s_layoutQueue;
     static inline std::vector<Handle<Graphic>> s_graphicQueue;
     static inline bool s_rebuildingLayout = false;
+    static inline std::uint64_t s_updateCount = 0;
     static inline std::uint64_t s_hierarchyVersion = 1;
 };
 

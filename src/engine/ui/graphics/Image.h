@@ -5,12 +5,13 @@
 // bars and cool-downs). Without a sprite it draws its colour.
 #include "engine/assets/Sprite.h"
 #include "engine/ui/canvas/Mask.h"
+#include "engine/ui/layout/LayoutInterfaces.h"
 
 #include <memory>
 
 namespace tilehost::engine {
 
-class Image : public MaskableGraphic {
+class Image : public MaskableGraphic, public ILayoutElement {
   public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
@@ -46,10 +47,10 @@ class Image : public MaskableGraphic {
     // Sizes the rect to the sprite's pixel size (for a simple or filled image).
     void SetNativeSize();
     // Layout sizes: the sprite's size in UI units (its border for sliced and tiled minima).
-    float PreferredWidth() const;
-    float PreferredHeight() const;
-    float MinWidth() const;
-    float MinHeight() const;
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+    float MinWidth() const override;
+    float MinHeight() const override;
 
     const Texture* MainTexture() const override;
 
