@@ -50,6 +50,12 @@ class ComponentRegistry {
             m_class.fields.Add(std::move(name), get, set);
             return *this;
         }
+        template <class C, class M>
+        Builder& Field(std::string name, const M& (C::*get)() const, void (C::*set)(M))
+        {
+            m_class.fields.Add(std::move(name), get, set);
+            return *this;
+        }
         // Takes over the fields registered for a base class (call it before Field).
         template <class Base> Builder& Inherit()
         {

@@ -205,6 +205,21 @@ class FieldTable {
                              }});
     }
 
+    // The same with a getter that returns a reference.
+    template <class C, class M>
+    FieldTable& Add(std::string name, const M& (C::*get)() const, void (C::*set)(M))
+    {
+        return Add(FieldInfo{std::move(name),
+                             [set](Component& c, const rapidjson::Value& v, FieldReader& r) {
+                                 M value{};
+                                 FieldCodec<M>::Read(v, value, r);
+                                 (static_cast<C&>(c).*set)(std::move(value));
+                             },
+                             [get](const Component& c, FieldWriter& w) {
+                                 return FieldCodec<M>::Write((static_cast<const C&>(c).*get)(), w);
+                             }});
+    }
+
     FieldTable& Add(FieldInfo field); // replaces a field of the same name (a subclass's own)
     const FieldInfo* Find(std::string_view name) const;
     const std::vector<FieldInfo>& All() const { return m_fields; }

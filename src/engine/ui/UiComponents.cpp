@@ -1,6 +1,5 @@
 // The UI's component classes and their scene fields.
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/UiFields.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/canvas/Canvas.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/layout/GridLayoutGroup.h"
 #include "engine/ui/layout/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/layout/LayoutElement.h"
+#include "engine/ui/text/Text.h"
 
 namespace tilehost::engine {
 
@@ -43,7 +43,8 @@ template <class T> void LineLayoutFields(ComponentRegistry::Builder<T>& b)
 
 void RegisterLayoutComponents(ComponentRegistry& registry)
 {
-    auto grid = registry.Register<GridLayoutGroup>("UI.GridLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    auto grid =
+        registry.Register<GridLayoutGroup>("UI.GridLayoutGroup").DisallowMultiple().Requires("RectTransform");
     LayoutGroupFields(grid);
     using G = GridLayoutGroup;
     grid.Field("startCorner", &G::GetStartCorner, &G::SetStartCorner)
@@ -52,9 +53,13 @@ void RegisterLayoutComponents(ComponentRegistry& registry)
         .Field("spacing", &G::GetSpacing, &G::SetSpacing)
         .Field("constraint", &G::GetConstraint, &G::SetConstraint)
         .Field("constraintCount", &G::GetConstraintCount, &G::SetConstraintCount);
-    auto h = registry.Register<HorizontalLayoutGroup>("UI.HorizontalLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    auto h = registry.Register<HorizontalLayoutGroup>("UI.HorizontalLayoutGroup")
+                 .DisallowMultiple()
+                 .Requires("RectTransform");
     LineLayoutFields(h);
-    auto v = registry.Register<VerticalLayoutGroup>("UI.VerticalLayoutGroup").DisallowMultiple().Requires("RectTransform");
+    auto v = registry.Register<VerticalLayoutGroup>("UI.VerticalLayoutGroup")
+                 .DisallowMultiple()
+                 .Requires("RectTransform");
     LineLayoutFields(v);
     using E = LayoutElement;
     registry.Register<LayoutElement>("UI.LayoutElement")
@@ -123,7 +128,20 @@ void RegisterUiComponents(ComponentRegistry& registry)
     raw.Field("uvRect", &RawImage::GetUvRect, &RawImage::SetUvRect);
     raw.Class().fields.Add(AssetField("texture", "Texture", &RawImage::GetTexture, &RawImage::SetTexture));
 
-    registry.Register<Text>("UI.Text").Field("text", &Text::text);
+    auto text = registry.Register<Text>("UI.Text").DisallowMultiple().Requires("RectTransform");
+    GraphicFields(text);
+    text.Field("text", &Text::GetText, &Text::SetText)
+        .Field("fontSize", &Text::GetFontSize, &Text::SetFontSize)
+        .Field("fontStyle", &Text::GetFontStyle, &Text::SetFontStyle)
+        .Field("lineSpacing", &Text::GetLineSpacing, &Text::SetLineSpacing)
+        .Field("alignment", &Text::GetAlignment, &Text::SetAlignment)
+        .Field("supportRichText", &Text::GetSupportRichText, &Text::SetSupportRichText)
+        .Field("horizontalOverflow", &Text::GetHorizontalOverflow, &Text::SetHorizontalOverflow)
+        .Field("verticalOverflow", &Text::GetVerticalOverflow, &Text::SetVerticalOverflow)
+        .Field("resizeTextForBestFit", &Text::GetResizeTextForBestFit, &Text::SetResizeTextForBestFit)
+        .Field("resizeTextMinSize", &Text::GetResizeTextMinSize, &Text::SetResizeTextMinSize)
+        .Field("resizeTextMaxSize", &Text::GetResizeTextMaxSize, &Text::SetResizeTextMaxSize);
+    text.Class().fields.Add(AssetField("font", "Font", &Text::GetFont, &Text::SetFont));
     RegisterLayoutComponents(registry);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Scene-file forms of the UI's value types: colours as [r, g, b] or [r, g, b, a] (0..1), rects
-// as [x, y, width, height], paddings as [left, right, top, bottom]; and asset fields (sprites, textures, fonts) kept as the loaded asset.
+// as [x, y, width, height], paddings as [left, right, top, bottom]; and asset fields (sprites, textures,
+// fonts) kept as the loaded asset.
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/FieldTable.h"
 #include "engine/ui/layout/LayoutInterfaces.h"
 
@@ -33,7 +35,8 @@ template <> struct FieldCodec<RectOffset> {
     {
         float p[4];
         ReadFloats(v, p, 4);
-        out = {static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]), static_cast<int>(p[3])};
+        out = {static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+               static_cast<int>(p[3])};
     }
     static rapidjson::Value Write(const RectOffset& value, FieldWriter& w)
     {

@@ -7,8 +7,8 @@
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectTemplate.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/text/Text.h"
 #include "host/audio/AudioManager.h"
 #include "host/audio/bind_audio.h"
 #include "host/bridge/CSLuaEnvComponent.h"
@@ -49,7 +49,7 @@ std::optional<std::string> TemplateText(const std::string& path)
     engine::World& world = engine->GetWorld();
     engine::GameObject& copy = world.Instantiate(original);
     std::optional<std::string> text;
-    if (auto* component = copy.GetComponentInChildren<engine::Text>(true)) text = component->text;
+    if (auto* component = copy.GetComponentInChildren<engine::Text>(true)) text = component->GetText();
     world.DestroyImmediate(&copy);
     return text;
 }

@@ -231,7 +231,20 @@ void Canvas::AppendDrawItems(DrawList& list, int screenHeight)
                 minY >= clip->y + clip->height)
                 continue;
         }
-        list.items.push_back({vertices, mesh.indices, g.MainTexture(), clip, g.GetMaterial()->blend});
+        const BlendMode blend = g.GetMaterial()->blend;
+        const auto submeshes = g.Submeshes();
+        if (submeshes.empty()) {
+            list.items.push_back({vertices, mesh.indices, g.MainTexture(), clip, blend});
+            continue;
+        }
+        const std::span<const std::int32_t> indices(mesh.indices);
+        for (const auto& part : submeshes) {
+            const auto start = static_cast<std::size_t>(std::max(0, part.indexStart));
+            if (start >= indices.size()) continue;
+            const auto count =
+                std::min(static_cast<std::size_t>(std::max(0, part.indexCount)), indices.size() - start);
+            list.items.push_back({vertices, indices.subspan(start, count), part.texture, clip, blend});
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas/VertexHelper.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace tilehost::engine {
@@ -49,6 +50,13 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     void SetMaterial(std::shared_ptr<Material> material);
     // The texture the mesh is drawn with; nullptr for plain colour.
     virtual const Texture* MainTexture() const { return nullptr; }
+    // Parts of the mesh drawn with other textures (a text over several glyph pages): index
+    // ranges, each its own draw item. None: the whole mesh with MainTexture().
+    struct Submesh {
+        const Texture* texture;
+        int indexStart, indexCount;
+    };
+    virtual std::span<const Submesh> Submeshes() const { return {}; }
 
     RectTransform& GetRectTransform() const;
     // The nearest enabled Canvas up the hierarchy, or nullptr.

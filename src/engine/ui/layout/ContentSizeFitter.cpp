@@ -52,7 +52,8 @@ void ContentSizeFitter::SetVerticalFit(FitMode fit)
 
 void ContentSizeFitter::SetDirty()
 {
-    if (IsActiveAndEnabled()) LayoutRebuilder::MarkLayoutForRebuild(static_cast<RectTransform&>(GetTransform()));
+    if (IsActiveAndEnabled())
+        LayoutRebuilder::MarkLayoutForRebuild(static_cast<RectTransform&>(GetTransform()));
 }
 
 void ContentSizeFitter::Fit(int axis)
@@ -69,7 +70,8 @@ void ContentSizeFitter::Fit(int axis)
     m_tracker.Add(this, rect, axis == 0 ? DrivenProperties::SizeDeltaX : DrivenProperties::SizeDeltaY);
     const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rect, axis)
                                                : LayoutUtility::GetPreferredSize(rect, axis);
-    rect.SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+    rect.SetSizeWithCurrentAnchors(
+        axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }
 
 } // namespace tilehost::engine

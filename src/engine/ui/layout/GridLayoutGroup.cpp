@@ -23,7 +23,8 @@ void GridLayoutGroup::SetStartAxis(Axis axis)
 void GridLayoutGroup::SetCellSize(Vector2 size)
 {
     if (!(size.x >= 0) || !(size.y >= 0) || !std::isfinite(size.x) || !std::isfinite(size.y)) {
-        LogWarning("GridLayoutGroup '" + Name() + "': cellSize must be finite and not negative; the value is ignored");
+        LogWarning("GridLayoutGroup '" + Name() +
+                   "': cellSize must be finite and not negative; the value is ignored");
         return;
     }
     m_cellSize = size;
@@ -49,7 +50,8 @@ void GridLayoutGroup::SetConstraint(Constraint constraint)
 void GridLayoutGroup::SetConstraintCount(int count)
 {
     if (count < 1) {
-        LogWarning("GridLayoutGroup '" + Name() + "': constraintCount " + std::to_string(count) + " is raised to 1");
+        LogWarning("GridLayoutGroup '" + Name() + "': constraintCount " + std::to_string(count) +
+                   " is raised to 1");
         count = 1;
     }
     m_constraintCount = count;
@@ -64,15 +66,16 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal()
     if (m_constraint == Constraint::FixedColumnCount) {
         minColumns = preferredColumns = m_constraintCount;
     } else if (m_constraint == Constraint::FixedRowCount) {
-        minColumns = preferredColumns = static_cast<int>(std::ceil(n / static_cast<float>(m_constraintCount) - 0.001f));
+        minColumns = preferredColumns =
+            static_cast<int>(std::ceil(n / static_cast<float>(m_constraintCount) - 0.001f));
     } else {
         minColumns = 1;
         preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     }
     const float padding = static_cast<float>(GetPadding().horizontal());
-    SetLayoutInputForAxis(padding + (m_cellSize.x + m_spacing.x) * static_cast<float>(minColumns) - m_spacing.x,
-                          padding + (m_cellSize.x + m_spacing.x) * static_cast<float>(preferredColumns) - m_spacing.x,
-                          -1, 0);
+    SetLayoutInputForAxis(
+        padding + (m_cellSize.x + m_spacing.x) * static_cast<float>(minColumns) - m_spacing.x,
+        padding + (m_cellSize.x + m_spacing.x) * static_cast<float>(preferredColumns) - m_spacing.x, -1, 0);
 }
 
 void GridLayoutGroup::CalculateLayoutInputVertical()
@@ -87,10 +90,12 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
         const float width = GetRectTransform().GetRect().width;
         const float step = m_cellSize.x + m_spacing.x;
         const int perRow =
-            step <= 0 ? INT_MAX
-                      : std::max(1, static_cast<int>(std::floor(
-                                        (width - static_cast<float>(GetPadding().horizontal()) + m_spacing.x + 0.001f) /
-                                        step)));
+            step <= 0
+                ? INT_MAX
+                : std::max(
+                      1, static_cast<int>(std::floor(
+                             (width - static_cast<float>(GetPadding().horizontal()) + m_spacing.x + 0.001f) /
+                             step)));
         minRows = static_cast<int>(std::ceil(n / static_cast<float>(perRow)));
     }
     const float min = static_cast<float>(GetPadding().vertical()) +
@@ -105,8 +110,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis)
     if (axis == 0) {
         // Sizes only; positions need both axes and are set in the vertical pass.
         for (RectTransform* child : children) {
-            m_tracker.Add(this, *child, DrivenProperties::Anchors | DrivenProperties::AnchoredPosition |
-                                            DrivenProperties::SizeDelta);
+            m_tracker.Add(this, *child,
+                          DrivenProperties::Anchors | DrivenProperties::AnchoredPosition |
+                              DrivenProperties::SizeDelta);
             child->SetAnchorMin({0, 1});
             child->SetAnchorMax({0, 1});
             child->SetSizeDelta(m_cellSize);
@@ -145,8 +151,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis)
     }
     actualY = std::max(actualY, 1);
     actualX = std::max(actualX, 1);
-    const Vector2 required{static_cast<float>(actualX) * m_cellSize.x + static_cast<float>(actualX - 1) * m_spacing.x,
-                           static_cast<float>(actualY) * m_cellSize.y + static_cast<float>(actualY - 1) * m_spacing.y};
+    const Vector2 required{
+        static_cast<float>(actualX) * m_cellSize.x + static_cast<float>(actualX - 1) * m_spacing.x,
+        static_cast<float>(actualY) * m_cellSize.y + static_cast<float>(actualY - 1) * m_spacing.y};
     const Vector2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
     for (int i = 0; i < n; ++i) {
         int x, y;
@@ -160,8 +167,10 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis)
         if (cornerX == 1) x = actualX - 1 - x;
         if (cornerY == 1) y = actualY - 1 - y;
         RectTransform& child = *children[static_cast<std::size_t>(i)];
-        SetChildAlongAxis(child, 0, start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(x), m_cellSize.x);
-        SetChildAlongAxis(child, 1, start.y + (m_cellSize.y + m_spacing.y) * static_cast<float>(y), m_cellSize.y);
+        SetChildAlongAxis(child, 0, start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(x),
+                          m_cellSize.x);
+        SetChildAlongAxis(child, 1, start.y + (m_cellSize.y + m_spacing.y) * static_cast<float>(y),
+                          m_cellSize.y);
     }
 }
 

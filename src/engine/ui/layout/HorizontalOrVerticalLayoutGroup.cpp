@@ -7,11 +7,11 @@
 
 namespace tilehost::engine {
 
-#define TILEHOST_LAYOUT_SETTER(Name, field)                                                                    \
-    void HorizontalOrVerticalLayoutGroup::Set##Name(decltype(field) v)                                         \
-    {                                                                                                          \
-        field = v;                                                                                             \
-        SetDirty();                                                                                            \
+#define TILEHOST_LAYOUT_SETTER(Name, field)                                                                  \
+    void HorizontalOrVerticalLayoutGroup::Set##Name(decltype(field) v)                                       \
+    {                                                                                                        \
+        field = v;                                                                                           \
+        SetDirty();                                                                                          \
     }
 TILEHOST_LAYOUT_SETTER(Spacing, spacing)
 TILEHOST_LAYOUT_SETTER(ChildForceExpandWidth, childForceExpandWidth)
@@ -96,14 +96,16 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float surplus = size - TotalPreferred(axis);
     if (surplus > 0) {
         if (TotalFlexible(axis) == 0)
-            pos = GetStartOffset(axis, TotalPreferred(axis) -
-                                           static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical()));
+            pos = GetStartOffset(axis,
+                                 TotalPreferred(axis) - static_cast<float>(axis == 0 ? padding.horizontal()
+                                                                                     : padding.vertical()));
         else if (TotalFlexible(axis) > 0)
             flexibleMultiplier = surplus / TotalFlexible(axis);
     }
     float minMaxLerp = 0;
     if (TotalMin(axis) != TotalPreferred(axis))
-        minMaxLerp = std::clamp((size - TotalMin(axis)) / (TotalPreferred(axis) - TotalMin(axis)), 0.0f, 1.0f);
+        minMaxLerp =
+            std::clamp((size - TotalMin(axis)) / (TotalPreferred(axis) - TotalMin(axis)), 0.0f, 1.0f);
     for (RectTransform* child : children) {
         float min, preferred, flexible;
         ChildSizes(*child, axis, min, preferred, flexible);

@@ -32,7 +32,8 @@ void LayoutElement::Set(float& field, float value)
 
 void LayoutElement::SetDirty()
 {
-    if (auto* rect = dynamic_cast<RectTransform*>(&GetTransform()); rect && !GetGameObject().IsBeingDestroyed())
+    if (auto* rect = dynamic_cast<RectTransform*>(&GetTransform());
+        rect && !GetGameObject().IsBeingDestroyed())
         LayoutRebuilder::MarkLayoutForRebuild(*rect);
 }
 

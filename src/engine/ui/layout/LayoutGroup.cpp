@@ -40,7 +40,8 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     m_rectChildren.clear();
     for (Transform* child : GetTransform().Children()) {
         auto* rect = dynamic_cast<RectTransform*>(child);
-        if (rect == nullptr || !rect->GetGameObject().ActiveInHierarchy() || LayoutUtility::IgnoresLayout(*rect))
+        if (rect == nullptr || !rect->GetGameObject().ActiveInHierarchy() ||
+            LayoutUtility::IgnoresLayout(*rect))
             continue;
         m_rectChildren.push_back(rect);
     }
@@ -62,10 +63,13 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const
 
 float LayoutGroup::GetStartOffset(int axis, float required) const
 {
-    const float withPadding = required + static_cast<float>(axis == 0 ? m_padding.horizontal() : m_padding.vertical());
-    const float available = axis == 0 ? GetRectTransform().GetRect().width : GetRectTransform().GetRect().height;
+    const float withPadding =
+        required + static_cast<float>(axis == 0 ? m_padding.horizontal() : m_padding.vertical());
+    const float available =
+        axis == 0 ? GetRectTransform().GetRect().width : GetRectTransform().GetRect().height;
     const float surplus = available - withPadding;
-    return static_cast<float>(axis == 0 ? m_padding.left : m_padding.top) + surplus * GetAlignmentOnAxis(axis);
+    return static_cast<float>(axis == 0 ? m_padding.left : m_padding.top) +
+           surplus * GetAlignmentOnAxis(axis);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size)
@@ -85,8 +89,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos)
 {
     m_tracker.Add(this, child,
-                  DrivenProperties::Anchors |
-                      (axis == 0 ? DrivenProperties::AnchoredPositionX : DrivenProperties::AnchoredPositionY));
+                  DrivenProperties::Anchors | (axis == 0 ? DrivenProperties::AnchoredPositionX
+                                                         : DrivenProperties::AnchoredPositionY));
     child.SetAnchorMin({0, 1});
     child.SetAnchorMax({0, 1});
     Vector2 p = child.AnchoredPosition();

@@ -89,7 +89,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect)
         root = parent;
     }
     if (root == &rect && !HasEnabled<ILayoutController>(rect.GetGameObject())) return;
-    if (CanvasUpdateRegistry::IsRebuildingLayout() && g_rebuiltUpdate == CanvasUpdateRegistry::UpdateCount() &&
+    if (CanvasUpdateRegistry::IsRebuildingLayout() &&
+        g_rebuiltUpdate == CanvasUpdateRegistry::UpdateCount() &&
         std::any_of(g_rebuilt.begin(), g_rebuilt.end(), [root](const auto& h) { return h.Get() == root; }))
         return;
     CanvasUpdateRegistry::QueueLayoutRoot(*root);
@@ -114,7 +115,8 @@ void DrivenRectTracker::Add(Object* driver, RectTransform& rect, DrivenPropertie
 void DrivenRectTracker::Clear()
 {
     for (auto& [r, d] : m_driven)
-        if (RectTransform* rect = r.Get(); rect && rect->Driver() == d.Get()) rect->SetDriven(nullptr, DrivenProperties::None);
+        if (RectTransform* rect = r.Get(); rect && rect->Driver() == d.Get())
+            rect->SetDriven(nullptr, DrivenProperties::None);
     m_driven.clear();
 }
 

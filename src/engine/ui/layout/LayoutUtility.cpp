@@ -37,22 +37,28 @@ template <class F> float LayoutProperty(const RectTransform& rect, F property, f
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis)
 {
-    return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.MinWidth(); }, 0)
-                     : LayoutProperty(rect, [](const ILayoutElement& e) { return e.MinHeight(); }, 0);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.MinWidth(); }, 0)
+                     : LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.MinHeight(); }, 0);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis)
 {
     const float preferred = axis == 0
-                                ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredWidth(); }, 0)
-                                : LayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredHeight(); }, 0);
+                                ? LayoutProperty(
+                                      rect, [](const ILayoutElement& e) { return e.PreferredWidth(); }, 0)
+                                : LayoutProperty(
+                                      rect, [](const ILayoutElement& e) { return e.PreferredHeight(); }, 0);
     return std::max(GetMinSize(rect, axis), preferred);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis)
 {
-    return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleWidth(); }, 0)
-                     : LayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleHeight(); }, 0);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.FlexibleWidth(); }, 0)
+                     : LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.FlexibleHeight(); }, 0);
 }
 
 bool LayoutUtility::IgnoresLayout(const RectTransform& rect)

@@ -87,8 +87,9 @@ TEST_F(LayoutTest, GridCellsForEveryCornerAxisAndConstraint)
                 if (flipX) expected.first = base.columns - 1 - expected.first;
                 if (flipY) expected.second = base.rows - 1 - expected.second;
                 EXPECT_EQ(CellOf(*children[i]), expected)
-                    << "axis " << static_cast<int>(base.axis) << " constraint " << static_cast<int>(base.constraint)
-                    << " corner " << static_cast<int>(corner) << " child " << i;
+                    << "axis " << static_cast<int>(base.axis) << " constraint "
+                    << static_cast<int>(base.constraint) << " corner " << static_cast<int>(corner)
+                    << " child " << i;
                 EXPECT_EQ(children[i]->SizeDelta(), (Vector2{10, 10}));
                 EXPECT_EQ(children[i]->Driver(), grid);
             }
