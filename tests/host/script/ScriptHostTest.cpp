@@ -1,21 +1,18 @@
-// The script host end to end: booting the environment, script-bound components and their
-// callbacks, lookup by Lua class, housekeeping and the reset with a scene load.
+// Script-bound components end to end: their callbacks, lookup by Lua class, tasks that wait then
+// call. Booting, housekeeping and the reset are the bridge's (tests/host/bridge).
 #include "host/HostFixture.h"
 
 #include "engine/scene/GameObject.h"
-#include "host/bridge/CSLuaEnvComponent.h"
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/script/LuaComponent.h"
 
 using namespace tilehost;
-using host::CSLuaBridge;
-using host::CSLuaEnvComponent;
 using host::GameObjectLuaCompExt;
 using ::testing::HasSubstr;
 
 namespace {
 class ScriptHost : public test::HostFixture {
-protected:
+  protected:
     ScriptHost()
     {
         WriteBootstrap();
@@ -49,49 +46,6 @@ return Recorder
 };
 } // namespace
 
-TEST_F(ScriptHost, BootRunsTheBootstrapOnceAndKeepsItsHooks)
-{
-    WriteScript("rapidjson", "error('the host loader must never see rapidjson')");
-    lua::Environment& env = Env();
-    EXPECT_TRUE(CSLuaBridge::NewLuaComponent());
-    EXPECT_TRUE(CSLuaBridge::GetComponentName());
-    EXPECT_TRUE(CSLuaBridge::IsKindOf());
-    CSLuaBridge::Init();
-    EXPECT_EQ(&Env(), &env);
-    EXPECT_EQ(env.Evaluate<std::string>("return require('rapidjson').encode({1, 2})"), "[1,2]");
-    // Modules come through the resource manager, deciphered.
-    EXPECT_EQ(env.Evaluate<std::string>("return require('game.Base').__name"), "game.Base");
-}
-
-TEST_F(ScriptHost, FailedBootReachesTheFirstUserAndIsNotRetried)
-{
-    WriteScript("engine.LuaCSBridge", "function CSCallLua_GetCompName() return 'LuaComponent' end error('boot broke')");
-    try {
-        CSLuaBridge::Init();
-        ADD_FAILURE() << "boot did not fail";
-    } catch (const std::exception& e) {
-        EXPECT_THAT(e.what(), HasSubstr("boot broke"));
-    }
-    EXPECT_NE(CSLuaBridge::ExistingEnv(), nullptr);
-    EXPECT_NO_THROW(CSLuaBridge::Init());
-    EXPECT_FALSE(CSLuaBridge::GetComponentName()); // read after the run, which never finished
-}
-
-TEST_F(ScriptHost, MissingBootstrapAndUndecipherableModulesAreNotFound)
-{
-    WriteScript("engine.LuaCSBridge", "return 1", false, /*encipher=*/false);
-    try {
-        CSLuaBridge::Init();
-        ADD_FAILURE() << "boot did not fail";
-    } catch (const std::exception& e) {
-        EXPECT_THAT(e.what(), HasSubstr("not found"));
-        EXPECT_THAT(e.what(), HasSubstr("not enciphered with the script key"));
-    }
-    CSLuaBridge::Dispose();
-    WriteBootstrap();
-    EXPECT_THAT(ErrorOfRun("require('game.Nowhere')"), HasSubstr("LuaScripts/game/Nowhere.lua"));
-}
-
 TEST_F(ScriptHost, ComponentsForwardTheLifeCycleToTheirTables)
 {
     auto& hand = Object("Hand", dov);
@@ -100,7 +54,8 @@ TEST_F(ScriptHost, ComponentsForwardTheLifeCycleToTheirTables)
         t = Host.GameObjectLuaCompExt.AddComponentLua(go, "game.Recorder")
         same = Host.GameObjectLuaCompExt.GetComponentLua(go, "game.Recorder") == t
         comp = Host.GameObjectLuaCompExt.GetComponentLuaComponent(go, "game.Recorder")
-    )", "=test");
+    )",
+              "=test");
     EXPECT_TRUE(Env().Global<bool>("same"));
     EXPECT_TRUE(Env().Evaluate<bool>("return t.component == comp and comp.scriptName == 'game.Recorder'"));
     Step(2);
@@ -127,7 +82,8 @@ TEST_F(ScriptHost, LookupByLuaClassPrefersAnEarlierExactNameAndRemovalTakesEvery
         none = ext.GetComponentLua(go, "game.Recorder") == nil
         ext.RemoveComponentLua(go, "game.Base")
         stillThere = ext.GetComponentLua(go, "game.Base") == derived
-    )", "=test");
+    )",
+              "=test");
     for (const char* name : {"foundBase", "foundQuiet", "none", "stillThere"})
         EXPECT_TRUE(Env().Global<bool>(name)) << name;
     Step(); // removal takes effect at the end of the frame
@@ -156,8 +112,10 @@ TEST_F(ScriptHost, UnknownComponentClassFailsAndKeepsThePendingName)
 {
     WriteScript("game.Odd", "return class('game.Odd', nil, 'NoSuchComponent')");
     Object("Hand");
-    EXPECT_THAT(ErrorOfRun("Host.GameObjectLuaCompExt.AddComponentLua(Host.Engine.GameObject.Find('Hand'), 'game.Odd')"),
-                HasSubstr("NoSuchComponent"));
+    EXPECT_THAT(
+        ErrorOfRun(
+            "Host.GameObjectLuaCompExt.AddComponentLua(Host.Engine.GameObject.Find('Hand'), 'game.Odd')"),
+        HasSubstr("NoSuchComponent"));
     EXPECT_EQ(GameObjectLuaCompExt::g_scripName, "game.Odd");
     GameObjectLuaCompExt::g_scripName.clear();
 }
@@ -173,7 +131,8 @@ TEST_F(ScriptHost, YieldAndCallbackWaitsThenCalls)
         c:YieldAndCallback(coroutine.create(function() coroutine.yield(); coroutine.yield() end),
                            function() events[#events + 1] = "nested" end)
         c:YieldAndCallback(nil, nil)
-    )", "=test");
+    )",
+              "=test");
     auto events = [&] { return Env().Evaluate<std::vector<std::string>>("return events"); };
     EXPECT_TRUE(events().empty());
     Step(1, 0.1);
@@ -181,72 +140,4 @@ TEST_F(ScriptHost, YieldAndCallbackWaitsThenCalls)
     EXPECT_TRUE(Logged("there is no callback to call"));
     Step(3, 0.1);
     EXPECT_EQ(events(), (std::vector<std::string>{"frame", "nested", "seconds"}));
-}
-
-TEST_F(ScriptHost, HousekeepingRunsOnlyWhenMoreThanTheIntervalHasPassed)
-{
-    auto* envComp = CSLuaEnvComponent::Create();
-    EXPECT_EQ(CSLuaEnvComponent::Create(), envComp);
-    CSLuaEnvComponent::s_lastGCTime = 0;
-    CSLuaEnvComponent::gcInterval = 1.0f;
-    std::vector<float> stamps;
-    for (int i = 0; i < 4; ++i) {
-        Step(1, 1.0);
-        stamps.push_back(CSLuaEnvComponent::s_lastGCTime);
-    }
-    const double t0 = engine->GetTime().TimeSinceStart() - 3.0; // the first frame's time
-    std::vector<float> expected;
-    float last = 0;
-    for (int i = 0; i < 4; ++i) {
-        const float now = static_cast<float>(t0 + i);
-        if (now - last > 1.0f) last = now;
-        expected.push_back(last);
-    }
-    EXPECT_EQ(stamps, expected);
-
-    CSLuaEnvComponent::gcInterval = 0;
-    const float before = CSLuaEnvComponent::s_lastGCTime;
-    Step(1, 0.5);
-    EXPECT_GT(CSLuaEnvComponent::s_lastGCTime, before);
-    CSLuaEnvComponent::gcInterval = 1.0f;
-    CSLuaEnvComponent::s_lastGCTime = 0;
-}
-
-TEST_F(ScriptHost, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene)
-{
-    WriteScene("Next", R"({"objects": [{"name": "Loaded"}]})");
-    auto& active = Object("Active", dov);
-    auto& inactive = Object("Sleeping", dov);
-    auto& outside = Object("Outside");
-    engine->GetWorld().DontDestroyOnLoad(outside);
-    for (auto* go : {&active, &inactive, &outside})
-        GameObjectLuaCompExt::AddComponentLua(*go, "game.Recorder");
-    inactive.SetActive(false);
-    Env().Run("marker = 'old environment'", "=test");
-    const auto oldTable = Env().Evaluate<lua::ScriptTable>("return {}");
-
-    Env().Run("Host.CSLuaEnvComponent.Create():ResetLuaEnvAndLoadScene('Next', 'carried')", "=test");
-    Step();
-    EXPECT_TRUE(Logged("[T]destroyed Active"));
-    EXPECT_TRUE(Logged("[T]destroyed Sleeping"));
-    EXPECT_FALSE(Logged("[T]destroyed Outside"));
-    EXPECT_TRUE(active.GetComponents<host::LuaComponent>().empty());
-    EXPECT_EQ(outside.GetComponents<host::LuaComponent>().size(), 1u);
-    ASSERT_NE(CSLuaBridge::ExistingEnv(), nullptr);
-    EXPECT_FALSE(oldTable.IsValid()); // the old environment is disposed
-    EXPECT_TRUE(Env().Evaluate<bool>("return marker == nil and CSCallLua_IsKindOf ~= nil"));
-    EXPECT_EQ(Env().Evaluate<std::string>("return Host.CSLuaEnvComponent.Create().param"), "carried");
-    EXPECT_NE(engine->GetWorld().Find("Loaded"), nullptr);
-    EXPECT_NE(engine->GetWorld().Find("DOV"), nullptr);
-}
-
-TEST_F(ScriptHost, ResetWithoutDOVFailsAndChangesNothing)
-{
-    WriteScene("Next", R"({"objects": []})");
-    Env().Run("marker = 'kept'", "=test");
-    engine->GetWorld().DestroyImmediate(dov);
-    CSLuaEnvComponent::Create()->ResetLuaEnvAndLoadScene("Next", std::nullopt);
-    Step();
-    EXPECT_TRUE(Logged("there is no object \"DOV\""));
-    EXPECT_EQ(Env().Evaluate<std::string>("return marker"), "kept"); // not restarted
 }

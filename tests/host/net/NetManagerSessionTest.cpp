@@ -13,7 +13,7 @@ class NetSessionTest : public HostFixture {
     NetSessionTest()
     {
         host::DevServerOptions options;
-        options.folder = TILEHOST_SOURCE_DIR "/tests/host/net/manager/server";
+        options.folder = TILEHOST_SOURCE_DIR "/tests/host/net/server";
         options.log = [this](const std::string& line) { serverLog.push_back(line); };
         server = std::make_unique<host::DevServer>(options);
         WriteBootstrap();
