@@ -8,11 +8,13 @@
 #include "engine/core/Log.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -55,6 +57,18 @@ template <class Handler> class HandlerSlot {
         m_handler = std::move(handler);
     }
     void Clear() { Set(nullptr); }
+
+    // The handler's answer to `ask`, or `fallback` without a handler or when it throws.
+    template <class F> bool Ask(F&& ask, bool fallback)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_handler) return fallback;
+        try {
+            return ask(*m_handler);
+        } catch (...) {
+            return fallback;
+        }
+    }
 
     template <class F> void Emit(F&& call)
     {
@@ -120,7 +134,17 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
 
     void Enqueue(Outgoing item)
     {
-        if (m_ended || m_closeQueued) return;
+        if (m_ended || m_closeQueued || m_overflowed) return;
+        const std::size_t size = item.text.size() + item.bytes.size();
+        if (m_maxQueued > 0 && m_queuedBytes + size > m_maxQueued && size > 0) {
+            // A peer that stops reading must not make us hold every message sent to it.
+            m_overflowed = true;
+            asio::post(m_ws.get_executor(), [self = this->shared_from_this()] {
+                if (!self->m_ended) self->SendQueueFull(self->m_maxQueued);
+            });
+            return;
+        }
+        m_queuedBytes += size;
         if (item.kind == Outgoing::Kind::Ping) {
             if (m_pingQueued) return;
             m_pingQueued = true;
@@ -137,6 +161,16 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
 
     bool Ended() const { return m_ended; }
 
+    // True while reading waits for the consumer (ReadMore said no); readable from any thread.
+    bool Stalled() const { return m_stalled.load(std::memory_order_acquire); }
+    // On the I/O thread: reads again if it was stalled and the consumer now wants more.
+    void ResumeRead()
+    {
+        if (m_ended || !m_stalled.load(std::memory_order_relaxed) || !ReadMore()) return;
+        m_stalled.store(false, std::memory_order_release);
+        Read();
+    }
+
   protected:
     template <class... Args> explicit StreamSession(Args&&... args) : m_ws(std::forward<Args>(args)...) {}
 
@@ -144,11 +178,18 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
     virtual void Received(bool text, const char* data, std::size_t size) = 0;
     virtual void ClosedByHandshake(std::uint16_t code, std::string reason) = 0;
     virtual void Failed(const char* stage, const beast::error_code& ec) = 0;
+    // Asked after each message: false holds the next read back until ResumeRead (the peer is
+    // then slowed down by TCP itself, and nothing it sends is lost).
+    virtual bool ReadMore() { return true; }
+    // More than `limit` bytes of messages waited to be sent: the session should end.
+    virtual void SendQueueFull(std::size_t limit) = 0;
 
-    // The upgrade is done: start reading and send what was queued meanwhile.
-    void Opened(std::size_t maxMessageSize)
+    // The upgrade is done: start reading and send what was queued meanwhile. `maxQueued` bounds
+    // the bytes of messages waiting to be sent (0: no bound).
+    void Opened(std::size_t maxMessageSize, std::size_t maxQueued)
     {
         m_open = true;
+        m_maxQueued = maxQueued;
         m_ws.read_message_max(maxMessageSize);
         Read();
         Pump();
@@ -160,6 +201,7 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
         if (m_ended) return false;
         m_ended = true;
         m_queue.clear();
+        m_queuedBytes = 0;
         return true;
     }
 
@@ -198,7 +240,12 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
         const auto data = m_buffer.data(); // a flat buffer: one contiguous range
         Received(m_ws.got_text(), static_cast<const char*>(data.data()), data.size());
         m_buffer.consume(m_buffer.size());
-        if (!m_ended) Read();
+        if (m_ended) return;
+        if (!ReadMore()) {
+            m_stalled.store(true, std::memory_order_release);
+            return;
+        }
+        Read();
     }
 
     void Pump()
@@ -236,6 +283,7 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
     {
         m_writing = false;
         if (m_ended) return;
+        m_queuedBytes -= m_queue.front().text.size() + m_queue.front().bytes.size();
         m_queue.pop_front();
         if (ec) {
             Failed(stage, ec);
@@ -267,6 +315,10 @@ template <class Stream> class StreamSession : public std::enable_shared_from_thi
     bool m_pingQueued = false;
     bool m_closeQueued = false;
     bool m_ended = false;
+    bool m_overflowed = false;
+    std::size_t m_maxQueued = 0;
+    std::size_t m_queuedBytes = 0; // of the messages in m_queue
+    std::atomic<bool> m_stalled{false};
 };
 
 } // namespace tilehost::engine::websocket_detail

@@ -30,6 +30,8 @@ class ClientSessionBase {
     virtual void Start() = 0;
     virtual void Send(Outgoing item) = 0;
     virtual void Close(std::uint16_t code, std::string reason) = 0;
+    virtual bool ReadingStalled() const = 0;
+    virtual void ResumeReading() = 0;
 };
 
 } // namespace
@@ -107,6 +109,8 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
     }
 
     void Send(Outgoing item) override { this->Enqueue(std::move(item)); }
+    bool ReadingStalled() const override { return this->Stalled(); }
+    void ResumeReading() override { this->ResumeRead(); }
 
     void Close(std::uint16_t code, std::string reason) override
     {
@@ -229,7 +233,7 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
                                                               websocket::stream_base::none(), false});
         m_owner.open = true;
         m_owner.handler.Emit([](IWebSocketHandler& h) { h.OnOpen(); });
-        this->Opened(m_owner.settings.maxMessageSize);
+        this->Opened(m_owner.settings.maxMessageSize, m_owner.settings.maxSendQueueBytes);
         SchedulePing();
     }
 
@@ -253,6 +257,21 @@ template <class Stream> class ClientSession final : public StreamSession<Stream>
             m_owner.handler.Emit(
                 [&](IWebSocketHandler& h) { h.OnBinary(std::vector<std::uint8_t>(bytes, bytes + size)); });
         }
+    }
+
+    bool ReadMore() override
+    {
+        return m_owner.handler.Ask([](IWebSocketHandler& h) { return h.WantsMore(); }, true);
+    }
+
+    void SendQueueFull(std::size_t limit) override
+    {
+        std::string message = "WebSocket connection to " + m_owner.url + " ended: more than " +
+                              std::to_string(limit) +
+                              " bytes were waiting to be sent (the server is not reading; "
+                              "WebSocketSettings::maxSendQueueBytes)";
+        LogError(message);
+        Fail(std::move(message));
     }
 
     void ClosedByHandshake(std::uint16_t code, std::string reason) override
@@ -355,6 +374,13 @@ void WebSocketConnection::Open()
     if (m_impl->opening.exchange(true)) return;
     asio::post(m_impl->executor, [session = m_impl->session] { session->Start(); });
     m_impl->io.Start();
+}
+
+void WebSocketConnection::ResumeReading()
+{
+    // Cheap when reading goes on: only a stalled session is woken, on its own thread.
+    if (m_impl->session->ReadingStalled())
+        asio::post(m_impl->executor, [session = m_impl->session] { session->ResumeReading(); });
 }
 
 bool WebSocketConnection::IsOpen() const

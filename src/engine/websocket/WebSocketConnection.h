@@ -36,11 +36,15 @@ class WebSocketConnection {
     // and nothing is sent or raised before it.
     void Open();
 
+    // Reading again after the handler's WantsMore said no, once it would say yes; does nothing
+    // while reading goes on.
+    void ResumeReading();
+
     // True between OnOpen and the start of the close (or the end of the connection).
     bool IsOpen() const;
 
     // Queue one message. Sent in order once open; dropped once Close() was called or the
-    // connection has ended.
+    // connection has ended. Past settings.maxSendQueueBytes waiting, the connection ends with OnError.
     void SendText(std::string text);
     void SendBinary(std::vector<std::uint8_t> data);
 

@@ -21,6 +21,10 @@ void IWebSocketServerHandler::OnBinary(WebSocketClientId, std::vector<std::uint8
 void IWebSocketServerHandler::OnPing(WebSocketClientId) {}
 void IWebSocketServerHandler::OnClose(WebSocketClientId, std::uint16_t, std::string) {}
 void IWebSocketServerHandler::OnError(WebSocketClientId, std::string) {}
+bool IWebSocketServerHandler::WantsMore(WebSocketClientId)
+{
+    return true;
+}
 
 namespace {
 
@@ -31,6 +35,7 @@ class ServerSessionBase {
     virtual void Start() = 0;
     virtual void Send(Outgoing item) = 0;
     virtual void Drop() = 0;
+    virtual void ResumeReading() = 0;
 };
 
 } // namespace
@@ -87,6 +92,7 @@ template <class Stream> class ServerSession final : public StreamSession<Stream>
     }
 
     void Send(Outgoing item) override { this->Enqueue(std::move(item)); }
+    void ResumeReading() override { this->ResumeRead(); }
 
     void Drop() override
     {
@@ -136,7 +142,7 @@ template <class Stream> class ServerSession final : public StreamSession<Stream>
             self->m_accepted = true;
             self->m_owner.handler.Emit(
                 [&](IWebSocketServerHandler& h) { h.OnConnect(self->m_id, std::move(self->m_target)); });
-            self->Opened(self->m_owner.settings.maxMessageSize);
+            self->Opened(self->m_owner.settings.maxMessageSize, self->m_owner.settings.maxSendQueueBytes);
         });
     }
 
@@ -151,6 +157,19 @@ template <class Stream> class ServerSession final : public StreamSession<Stream>
                 h.OnBinary(m_id, std::vector<std::uint8_t>(bytes, bytes + size));
             });
         }
+    }
+
+    bool ReadMore() override
+    {
+        return m_owner.handler.Ask([&](IWebSocketServerHandler& h) { return h.WantsMore(m_id); }, true);
+    }
+
+    void SendQueueFull(std::size_t limit) override
+    {
+        if (!End()) return;
+        std::string message = "WebSocket client " + std::to_string(m_id) + " dropped: more than " +
+                              std::to_string(limit) + " bytes were waiting to be sent to it";
+        m_owner.handler.Emit([&](IWebSocketServerHandler& h) { h.OnError(m_id, std::move(message)); });
     }
 
     void ClosedByHandshake(std::uint16_t code, std::string reason) override
@@ -271,6 +290,11 @@ void WebSocketServer::Close(WebSocketClientId client, std::uint16_t code, std::s
     m_impl->WithSession(client, [code, reason = std::move(reason)](ServerSessionBase& s) mutable {
         s.Send(Outgoing{Outgoing::Kind::Close, std::move(reason), {}, code});
     });
+}
+
+void WebSocketServer::ResumeReading(WebSocketClientId client)
+{
+    m_impl->WithSession(client, [](ServerSessionBase& s) { s.ResumeReading(); });
 }
 
 void WebSocketServer::Drop(WebSocketClientId client)

@@ -25,6 +25,9 @@ class IWebSocketServerHandler {
     virtual void OnPing(WebSocketClientId client);
     virtual void OnClose(WebSocketClientId client, std::uint16_t code, std::string reason);
     virtual void OnError(WebSocketClientId client, std::string message);
+    // Asked after each message of a client: false holds that client's further reads back until
+    // WebSocketServer::ResumeReading(client); other clients are read as before.
+    virtual bool WantsMore(WebSocketClientId client);
 };
 
 struct WebSocketServerSettings {
@@ -36,6 +39,8 @@ struct WebSocketServerSettings {
     // Bounds the TLS and upgrade handshakes of each client, and each closing handshake.
     std::chrono::milliseconds handshakeTimeout{10000};
     std::size_t maxMessageSize = 16 * 1024 * 1024;
+    // A client with more bytes of messages waiting to be sent to it is dropped; 0: no bound.
+    std::size_t maxSendQueueBytes = 64 * 1024 * 1024;
 };
 
 // Listens from construction until destruction; every method may be called from any thread. The
@@ -59,6 +64,8 @@ class WebSocketServer {
     // Begins the closing handshake with a client after what was queued for it.
     void Close(WebSocketClientId client, std::uint16_t code = WebSocketCloseCode::Normal,
                std::string reason = {});
+    // Reads a client again after WantsMore held it back, once WantsMore would say yes.
+    void ResumeReading(WebSocketClientId client);
     // Drops a client's TCP connection without a closing handshake.
     void Drop(WebSocketClientId client);
 

@@ -43,6 +43,9 @@ class IWebSocketHandler {
     // connection ended before the peer answered with one.
     virtual void OnClose(std::uint16_t code, std::string reason) = 0;
     virtual void OnError(const WebSocketErrorInfo& error) = 0;
+    // Asked after each message: false holds further reads back until the owner calls
+    // WebSocketConnection::ResumeReading (TCP then slows the peer down; nothing is lost).
+    virtual bool WantsMore() { return true; }
 };
 
 struct WebSocketSettings {
@@ -58,6 +61,9 @@ struct WebSocketSettings {
     std::string caFile;
     // Larger incoming messages end the connection with an error.
     std::size_t maxMessageSize = 16 * 1024 * 1024;
+    // A send that would leave more bytes of messages waiting for the peer than this ends the
+    // connection with an error (the peer has stopped reading); 0: no bound.
+    std::size_t maxSendQueueBytes = 64 * 1024 * 1024;
 };
 
 } // namespace tilehost::engine

@@ -2,7 +2,9 @@
 
 usage: peer.py ws      a WebSocket server: echoes text and binary messages; the text
                        "close CODE REASON" makes it close with that code and reason, and
-                       "burst N" makes it send N binary messages b"m0", b"m1", ... at once.
+                       "burst N" makes it send N binary messages b"m0", b"m1", ... at once, and
+                       "flood N SIZE" N binary messages of SIZE bytes, each starting "m<i> ",
+                       as fast as the connection takes them.
                        Prints "closed CODE REASON" when a connection has ended.
        peer.py http    a plain HTTP server answering every request with 404 "Nothing Here".
        peer.py mute    accepts the upgrade of one client, then reads and ignores everything,
@@ -25,6 +27,11 @@ async def handle(ws, path=None):
             if isinstance(message, str) and message.startswith("close "):
                 _, code, reason = message.split(" ", 2)
                 await ws.close(int(code), reason)
+            elif isinstance(message, str) and message.startswith("flood "):
+                _, count, size = message.split(" ")
+                for i in range(int(count)):
+                    head = b"m%d " % i
+                    await ws.send(head + b"x" * (int(size) - len(head)))
             elif isinstance(message, str) and message.startswith("burst "):
                 for i in range(int(message.split(" ")[1])):
                     await ws.send(b"m%d" % i)

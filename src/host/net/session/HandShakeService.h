@@ -16,6 +16,9 @@ class HandShakeService {
   public:
     static constexpr const char* Version = "0.0.1";
     static constexpr const char* Type = "js-websocket";
+    // Game seconds the server has to answer the handshake request; past them the session ends
+    // with NetError.TimeOut. 0: no limit.
+    static inline double s_timeoutSeconds = 10;
     using Callback = std::function<void(const JsonObject& user)>;
 
     explicit HandShakeService(Protocol& owner) : protocol(owner) {}

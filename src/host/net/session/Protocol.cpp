@@ -2,13 +2,26 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "host/core/Common.h"
 #include "host/net/session/NetError.h"
 #include "host/net/session/QuinceClient.h"
 #include "host/net/socket/HandshakeDocument.h"
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/PackageProtocol.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace tilehost::host {
+
+namespace {
+std::string FormatSeconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+} // namespace
 
 Protocol::Protocol(std::weak_ptr<QuinceClient> client, std::shared_ptr<Transporter> transport)
     : transporter(std::move(transport)), handshake(std::make_unique<HandShakeService>(*this)),
@@ -18,10 +31,51 @@ Protocol::Protocol(std::weak_ptr<QuinceClient> client, std::shared_ptr<Transport
     transporter->onMessageProcesser(m_life.Guard([this](const NetBytes& frame) { processMessage(frame); }));
 }
 
+Protocol::~Protocol()
+{
+    StopHandshakeTimer();
+}
+
 void Protocol::start(const rapidjson::Value* user, HandShakeService::Callback cb)
 {
     handshake->request(user, std::move(cb));
     state = ProtocolState::handshaking;
+    StartHandshakeTimer();
+}
+
+void Protocol::StartHandshakeTimer()
+{
+    StopHandshakeTimer();
+    const double limit = HandShakeService::s_timeoutSeconds;
+    if (!(limit > 0)) return;
+    auto* host = Common::AddDOVGameObject("MonoHeartBeatService", "MonoHeartBeatService");
+    auto* timers = dynamic_cast<engine::Behaviour*>(host);
+    if (timers == nullptr) return;
+    m_timerHost = timers;
+    m_handshakeTimer = timers->InvokeRepeating(m_life.Guard([this] { HandshakeTimedOut(); }), limit, limit);
+}
+
+void Protocol::StopHandshakeTimer()
+{
+    if (engine::Behaviour* timers = m_timerHost.Get()) timers->CancelInvoke(m_handshakeTimer);
+    m_timerHost = nullptr;
+}
+
+void Protocol::HandshakeTimedOut()
+{
+    StopHandshakeTimer();
+    if (state != ProtocolState::handshaking) return;
+    engine::LogError("[Protocol.handshake]: the server did not answer the handshake within " +
+                     FormatSeconds(HandShakeService::s_timeoutSeconds) + " s; the session ends");
+    EndSession(NetError::TimeOut);
+}
+
+void Protocol::EndSession(std::int32_t err)
+{
+    // Ending the session drops the client's hold on this protocol.
+    const std::shared_ptr<Protocol> keep = weak_from_this().lock();
+    if (auto client = pc.lock()) client->Disconnect(err);
+    close();
 }
 
 void Protocol::start(const rapidjson::Value* user, TextCallback cb)
@@ -86,7 +140,18 @@ void Protocol::processMessage(const NetBytes& frame)
 
 void Protocol::processHandshakeData(ByteView body)
 {
-    HandshakeResponse response = HandshakeDocument::ParseResponse(body);
+    HandshakeResponse response;
+    try {
+        response = HandshakeDocument::ParseResponse(body);
+    } catch (const Error& e) {
+        // A refusal (no code 200) is the server's answer and is raised as it stands; an answer
+        // that is not a handshake response at all would leave the session waiting forever.
+        if (std::string_view(e.what()) == HandshakeDocument::ErrorText) throw;
+        StopHandshakeTimer();
+        EndSession(NetError::MsgTypeError);
+        throw Error(std::string("[Protocol.handshake]: the session ended: ") + e.what());
+    }
+    StopHandshakeTimer();
     messageProtocol =
         std::make_unique<MessageProtocol>(response.dict, response.serverProtos, response.clientProtos);
     heartBeatService = std::make_unique<HeartBeatService>(response.heartbeat, *this);
@@ -98,6 +163,7 @@ void Protocol::processHandshakeData(ByteView body)
 
 void Protocol::close()
 {
+    StopHandshakeTimer();
     transporter->stop();
     if (heartBeatService) heartBeatService->stop();
     state = ProtocolState::closed;

@@ -1,6 +1,8 @@
 #pragma once
 // One session's package state machine: the handshake, then data and heartbeat packages while
 // working; anything a state does not accept ends the session.
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Handle.h"
 #include "host/messaging/IEventEmitter.h"
 #include "host/net/session/HandShakeService.h"
 #include "host/net/session/HeartBeatService.h"
@@ -63,9 +65,19 @@ class Protocol : public std::enable_shared_from_this<Protocol> {
     std::unique_ptr<HeartBeatService> heartBeatService;
     std::weak_ptr<QuinceClient> pc;
 
+    ~Protocol();
+
   private:
     void processHandshakeData(ByteView body);
+    // The handshake's time limit, on the heartbeat component's timer (game time).
+    void StartHandshakeTimer();
+    void StopHandshakeTimer();
+    void HandshakeTimedOut();
+    // Ends the session with `err` from inside the protocol's own handling.
+    void EndSession(std::int32_t err);
 
+    engine::Handle<engine::Behaviour> m_timerHost;
+    engine::TimerId m_handshakeTimer{};
     Lifeline m_life;
 };
 

@@ -23,8 +23,15 @@ std::atomic<std::uint64_t> s_connectionSerial{0};
 // The five connection handlers: on the I/O thread they only append to the inbox.
 class NetWebSocketComp::Handler final : public engine::IWebSocketHandler {
   public:
-    Handler(std::shared_ptr<Inbox> inbox, std::uint64_t serial) : m_inbox(std::move(inbox)), m_serial(serial)
+    Handler(std::shared_ptr<Inbox> inbox, std::uint64_t serial, std::size_t maxQueuedBytes)
+        : m_inbox(std::move(inbox)), m_serial(serial), m_maxQueuedBytes(maxQueuedBytes)
     {
+    }
+
+    bool WantsMore() override
+    {
+        std::lock_guard lock(m_inbox->lock);
+        return m_inbox->bytes < m_maxQueuedBytes;
     }
 
     void OnOpen() override { Add(NetEventMessage::Type::onOpen, {}); }
@@ -52,12 +59,14 @@ class NetWebSocketComp::Handler final : public engine::IWebSocketHandler {
     void Add(NetEventMessage::Type type, std::string msg, NetBytes data = {})
     {
         std::lock_guard lock(m_inbox->lock);
+        m_inbox->bytes += msg.size() + data.size();
         m_inbox->queue.push_back(NetEventMessage{type, std::move(msg), std::move(data), m_serial});
         m_inbox->pending.store(true, std::memory_order_release);
     }
 
     std::shared_ptr<Inbox> m_inbox;
     const std::uint64_t m_serial;
+    const std::size_t m_maxQueuedBytes;
     std::atomic<bool> m_ended{false};
 };
 
@@ -69,6 +78,12 @@ engine::WebSocketSettings& NetWebSocketComp::Settings()
 {
     static engine::WebSocketSettings settings;
     return settings;
+}
+
+NetWebSocketComp::DrainLimits& NetWebSocketComp::Limits()
+{
+    static DrainLimits limits;
+    return limits;
 }
 
 NetWebSocketComp* NetWebSocketComp::Instance()
@@ -110,7 +125,7 @@ void NetWebSocketComp::Open(const std::string& url)
     settings.pingInterval = std::chrono::milliseconds(1000);
     auto connection = std::make_unique<engine::WebSocketConnection>(url, settings);
     const std::uint64_t serial = ++s_connectionSerial;
-    auto handler = std::make_shared<Handler>(m_msgQueue, serial);
+    auto handler = std::make_shared<Handler>(m_msgQueue, serial, Limits().maxQueuedBytes);
     connection->SetHandler(handler);
     // A connection still opening would otherwise deliver into whoever uses the channel next.
     if (m_webSocket) Retire(std::move(m_webSocket), std::move(m_handler));
@@ -153,6 +168,7 @@ void NetWebSocketComp::Reset()
     {
         std::lock_guard lock(m_msgQueue->lock);
         m_msgQueue->queue.clear();
+        m_msgQueue->bytes = 0;
         m_msgQueue->pending.store(false, std::memory_order_relaxed);
     }
     m_onOpen = nullptr;
@@ -169,6 +185,12 @@ std::size_t NetWebSocketComp::QueuedCount() const
     return m_msgQueue->queue.size();
 }
 
+std::size_t NetWebSocketComp::QueuedBytes() const
+{
+    std::lock_guard lock(m_msgQueue->lock);
+    return m_msgQueue->bytes;
+}
+
 std::string NetWebSocketComp::ErrorText(const engine::WebSocketErrorInfo& error)
 {
     std::string status;
@@ -183,19 +205,38 @@ void NetWebSocketComp::Update()
 {
     ReapClosed();
     // The lock is held only to take an event, so the I/O thread never waits on a script; events
-    // that arrive meanwhile are still delivered in this frame.
+    // that arrive meanwhile are still delivered in this frame, within the frame's budget.
     const std::shared_ptr<Inbox> inbox = m_msgQueue;
-    while (!m_isPause && !IsDestroyed() && inbox->pending.load(std::memory_order_acquire)) {
+    const DrainLimits limits = Limits();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.maxSecondsPerFrame);
+    std::size_t left = 0;
+    for (int delivered = 0; !m_isPause && !IsDestroyed() && inbox->pending.load(std::memory_order_acquire);) {
+        if (delivered == limits.maxEventsPerFrame ||
+            (delivered > 0 && std::chrono::steady_clock::now() > deadline))
+            return;
         NetEventMessage event;
         {
             std::lock_guard lock(inbox->lock);
-            if (inbox->queue.empty()) return;
+            if (inbox->queue.empty()) break;
             event = std::move(inbox->queue.front());
             inbox->queue.pop_front();
+            inbox->bytes -= event.msg.size() + event.data.size();
+            left = inbox->bytes;
             inbox->pending.store(!inbox->queue.empty(), std::memory_order_relaxed);
         }
+        ++delivered;
         if (event.connection == m_current) Deliver(event);
     }
+    if (!IsDestroyed() && left <= limits.maxQueuedBytes / 2) ResumeReading();
+}
+
+void NetWebSocketComp::ResumeReading()
+{
+    // A connection held back by a full queue reads again; the others ignore it (one atomic load).
+    if (m_webSocket) m_webSocket->ResumeReading();
+    for (const Closing& c : m_closing)
+        c.connection->ResumeReading();
 }
 
 void NetWebSocketComp::Deliver(const NetEventMessage& event)

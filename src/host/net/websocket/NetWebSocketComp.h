@@ -45,6 +45,19 @@ class NetWebSocketComp : public engine::Behaviour {
         // Whether `queue` holds anything; written under the lock, read without it so that an
         // empty frame never contends with the I/O thread for the lock.
         std::atomic<bool> pending{false};
+        // Bytes of text and data in `queue`, under the lock.
+        std::size_t bytes = 0;
+    };
+
+    // Bounds that keep a flooding server from freezing the game or filling its memory. While
+    // `maxQueuedBytes` wait in the queue, the connection reads nothing more (TCP then holds the
+    // server back; nothing is dropped) until the drain has taken it below half. Each frame's
+    // drain stops after `maxEventsPerFrame` events or `maxSecondsPerFrame`, whichever comes
+    // first, and goes on at the next frame, so that frames keep coming.
+    struct DrainLimits {
+        std::size_t maxQueuedBytes = 8 * 1024 * 1024;
+        int maxEventsPerFrame = 1000;
+        double maxSecondsPerFrame = 0.008;
     };
 
     NetWebSocketComp();
@@ -58,6 +71,8 @@ class NetWebSocketComp : public engine::Behaviour {
     // Settings for the connections Open makes (time-outs, extra CA file, how long destruction
     // waits for closing handshakes); the ping period is always 1000 ms.
     static engine::WebSocketSettings& Settings();
+    // Read by Open (the queue bound) and by every frame's drain.
+    static DrainLimits& Limits();
 
     bool Pause() const { return m_isPause; }
     void SetPause(bool pause) { m_isPause = pause; }
@@ -81,8 +96,9 @@ class NetWebSocketComp : public engine::Behaviour {
     // Drops queued events and callbacks and closes the connection; the pause flag stays.
     void Reset();
 
-    // Events waiting for the drain (for tests and diagnostics).
+    // Events waiting for the drain, and their bytes (for tests and diagnostics).
     std::size_t QueuedCount() const;
+    std::size_t QueuedBytes() const;
 
     // The text handed to onError for a failure: the failure's message, else "Unknown Error "
     // followed by the upgrade response's status.
@@ -102,6 +118,7 @@ class NetWebSocketComp : public engine::Behaviour {
     void Retire(std::unique_ptr<engine::WebSocketConnection> connection, std::shared_ptr<Handler> handler);
     void ReapClosed();
     void Deliver(const NetEventMessage& event);
+    void ResumeReading();
 
     bool m_isPause = false;
     std::unique_ptr<engine::WebSocketConnection> m_webSocket;

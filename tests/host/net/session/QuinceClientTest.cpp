@@ -8,6 +8,7 @@
 #include "host/net/session/NetError.h"
 #include "host/net/socket/JsonText.h"
 #include "host/net/websocket/FrameLoop.h"
+#include "host/net/websocket/NetWebSocketComp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -251,6 +252,61 @@ TEST_F(SessionTest, ARejectedHandshakeRaisesIntoTheDrainWithoutDisconnectOrHeart
     EXPECT_EQ(client->GetProtocol()->state, ProtocolState::handshaking);
     Advance(5);
     EXPECT_THAT(seen, IsEmpty());
+}
+
+TEST_F(SessionTest, AHandshakeNeverAnsweredOrAnsweredWithGarbageEndsTheSession)
+{
+    // Unanswered: the session ends after the time limit of game time, with TimeOut.
+    Listen();
+    client->InitClient(peer.Address("handshake=mute"), -1);
+    ASSERT_TRUE(loop.StepUntil(
+        [&] { return client->GetProtocol() && client->GetProtocol()->state == ProtocolState::handshaking; }));
+    EXPECT_EQ(peer.ReadLine(), "handshake ok");
+    Advance(host::HandShakeService::s_timeoutSeconds - 0.5);
+    EXPECT_THAT(seen, IsEmpty());
+    Advance(1);
+    EXPECT_THAT(seen, ElementsAre("disconnect:3"));
+    EXPECT_EQ(client->GetProtocol(), nullptr);
+    EXPECT_EQ(peer.ReadUntil("closed"), "closed 1000");
+
+    // Answered with something that is no handshake response: MsgTypeError at once, and the
+    // error names what was wrong.
+    seen.clear();
+    Listen();
+    client->InitClient(peer.Address("handshake=garbage"), -1);
+    ASSERT_TRUE(WaitSaw("disconnect:"));
+    EXPECT_THAT(seen, ElementsAre("disconnect:5"));
+    ASSERT_FALSE(exceptions.empty());
+    EXPECT_THAT(exceptions.back(), HasSubstr("Handshake response"));
+    EXPECT_EQ(peer.ReadUntil("closed"), "closed 1000");
+}
+
+TEST_F(SessionTest, AServerThatStopsReadingEndsTheSessionPastTheSendQueueBound)
+{
+    auto& settings = host::NetWebSocketComp::Settings();
+    const std::size_t saved = settings.maxSendQueueBytes;
+    settings.maxSendQueueBytes = 1024 * 1024;
+    std::vector<std::string> errors;
+    const auto id = engine::EngineLog::Instance().AddListener([&](const engine::LogEntry& e) {
+        if (e.type == engine::LogType::Error) errors.push_back(e.message);
+    });
+    Connect();
+    client->Request("test.deaf", Record("never"));
+    ASSERT_EQ(peer.ReadUntil("deaf"), "deaf");
+    const rapidjson::Document bulk = Json("{\"pad\":\"" + std::string(64 * 1024, 'x') + "\"}");
+    // However much the kernel buffers, a thousand 64 KiB messages are far past them and the bound.
+    for (int i = 0; i < 1000 && !Saw("disconnect:"); ++i) {
+        client->Notify("bulk", bulk);
+        loop.engine.Step(0);
+    }
+    ASSERT_TRUE(WaitSaw("disconnect:"));
+    settings.maxSendQueueBytes = saved;
+    engine::EngineLog::Instance().RemoveListener(id);
+    EXPECT_THAT(seen, ElementsAre("connected:{\"name\":\"tester\"}", "disconnect:2"));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.front(), HasSubstr("more than 1048576 bytes were waiting to be sent"));
+    client->Notify("bulk", bulk); // no session any more: nothing happens, as before
+    EXPECT_EQ(client->GetProtocol(), nullptr);
 }
 
 TEST_F(SessionTest, RequestIdsKeepCountingAcrossReconnectionAndSkipZeroWhenTheyWrap)

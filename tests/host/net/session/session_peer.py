@@ -8,7 +8,9 @@ not on responses), then the body: JSON text, or the proto encoding for routes wi
 
 usage: session_peer.py       prints "PORT n", then one line per thing the client did.
 The query of the client's URL sets up the session: heartbeat=N (seconds, default 0),
-reject=1 (the handshake answers code 500), silent=1 (heartbeats are not answered).
+reject=1 (the handshake answers code 500), silent=1 (heartbeats are not answered),
+handshake=mute (the handshake is never answered), handshake=garbage (it is answered with a
+body that is not JSON).
 Requests to these routes make the server act:
   echo          respond with {"echo": <request body>}
   room.list     (proto both ways, dictionary code 258) respond with count, names, ids, delta
@@ -17,6 +19,7 @@ Requests to these routes make the server act:
   test.kick     send a kick package
   test.unexpected  send a handshake package while working
   test.close    close the WebSocket
+  test.deaf     stop reading anything the client sends (TCP then fills up)
 """
 import asyncio
 import json
@@ -176,6 +179,7 @@ class Session:
         self.heartbeat = int(query.get("heartbeat", ["0"])[0])
         self.reject = query.get("reject") == ["1"]
         self.silent = query.get("silent") == ["1"]
+        self.handshake = query.get("handshake", [""])[0]
         self.stream = b""
 
     async def run(self):
@@ -201,6 +205,11 @@ class Session:
             say("handshake", "ok" if body.decode() == EXPECTED_HANDSHAKE else "unexpected " + body.decode())
             if self.reject:
                 await self.ws.send(frame(1, compact({"code": 500})))
+                return
+            if self.handshake == "mute":
+                return
+            if self.handshake == "garbage":
+                await self.ws.send(frame(1, b"<html>not json"))
                 return
             sys_part = {"heartbeat": self.heartbeat, "dict": DICT,
                         "protos": {"server": SERVER_PROTOS, "client": CLIENT_PROTOS}}
@@ -253,6 +262,9 @@ class Session:
             await self.ws.send(frame(1, compact({"code": 200, "sys": {}})))
         elif route == "test.close":
             await self.ws.close(1000, "bye")
+        elif route == "test.deaf":
+            say("deaf")
+            await asyncio.sleep(3600)
 
 
 async def handle(ws, path=None):

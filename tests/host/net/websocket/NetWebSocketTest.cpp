@@ -12,8 +12,8 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tilehost;
@@ -340,3 +340,29 @@ TEST(ChannelTls, OpensWssAgainstATestCertificateAuthority)
 }
 
 } // namespace
+
+TEST_F(ChannelTest, AFloodingServerIsReadOnlyAsFastAsFramesDrainItAndNothingIsLost)
+{
+    auto& limits = NetWebSocketComp::Limits();
+    const NetWebSocketComp::DrainLimits saved = limits;
+    limits = {64 * 1024, 50, 10.0};
+    NetWebSocket ws;
+    Received got;
+    OpenEcho(ws, got);
+    constexpr int kMessages = 20000, kSize = 200;
+    ws.Send(std::string("flood ") + std::to_string(kMessages) + " " + std::to_string(kSize));
+    std::size_t mostQueued = 0, mostPerFrame = 0;
+    for (int step = 0; step < 100000 && got.events.size() < kMessages + 1u; ++step) {
+        mostQueued = std::max(mostQueued, ws.Component()->QueuedBytes());
+        const std::size_t before = got.events.size();
+        loop.engine.Step(0);
+        mostPerFrame = std::max(mostPerFrame, got.events.size() - before);
+        if (got.events.size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    limits = saved;
+    ASSERT_EQ(got.events.size(), kMessages + 1u);
+    EXPECT_LE(mostPerFrame, 50u);              // every frame ends after its budget
+    EXPECT_LE(mostQueued, 64u * 1024 + kSize); // reading stopped at the bound
+    for (int i = 0; i < kMessages; ++i)        // in order, none lost
+        ASSERT_TRUE(got.events[i + 1].starts_with("data:m" + std::to_string(i) + " ")) << i;
+}
