@@ -1,6 +1,7 @@
 #include "lua/ApiDump.h"
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -9,14 +10,47 @@ namespace tilehost::lua {
 namespace {
 using Kind = MemberDoc::Kind;
 
+// Parameter i's name and type for the language server: "a1" and "string"; a variable argument
+// list ("any...") is "..." of "any".
+std::pair<std::string, std::string> LuaLsParam(const Overload& o, size_t i)
+{
+    std::string type = o.params[i]();
+    constexpr std::string_view rest = "...";
+    if (type.size() > rest.size() && type.ends_with(rest))
+        return {"...", type.substr(0, type.size() - rest.size())};
+    return {"a" + std::to_string(i + 1), type};
+}
+
 std::string Params(const Overload& o, bool named)
 {
     std::string text;
     for (size_t i = 0; i < o.params.size(); ++i) {
         if (i) text += ", ";
-        text += (named ? "a" + std::to_string(i + 1) + ": " : "") + o.params[i]();
+        if (named) {
+            auto [name, type] = LuaLsParam(o, i);
+            text += name + ": " + type;
+        } else {
+            text += o.params[i]();
+        }
     }
     return text;
+}
+
+// "---@param" lines, then "function <head>(a1, a2) end".
+void WriteFunction(std::ostream& out, const Overload& o, const std::string& head,
+                   const std::vector<std::string>& overloads)
+{
+    for (size_t i = 0; i < o.params.size(); ++i) {
+        auto [name, type] = LuaLsParam(o, i);
+        out << "---@param " << name << " " << type << "\n";
+    }
+    if (o.result) out << "---@return " << o.result() << "\n";
+    for (const auto& line : overloads)
+        out << line;
+    out << "function " << head << "(";
+    for (size_t i = 0; i < o.params.size(); ++i)
+        out << (i ? ", " : "") << LuaLsParam(o, i).first;
+    out << ") end\n";
 }
 
 std::string Result(const Overload& o)
@@ -152,21 +186,16 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
                 continue;
             }
             const auto& list = m.overloads->overloads;
-            const Overload& first = *list.front();
-            for (size_t i = 0; i < first.params.size(); ++i)
-                out << "---@param a" << i + 1 << " " << first.params[i]() << "\n";
-            if (first.result) out << "---@return " << first.result() << "\n";
+            std::vector<std::string> overloads;
             for (size_t k = 1; k < list.size(); ++k) {
                 std::string self = m.kind == Kind::Method ? "self: " + c->name : "";
                 std::string params = Params(*list[k], true);
                 std::string result = Result(*list[k]);
-                out << "---@overload fun(" << self << (self.empty() || params.empty() ? "" : ", ") << params
-                    << ")" << (result.empty() ? "" : ": " + result) << "\n";
+                overloads.push_back("---@overload fun(" + self +
+                                    (self.empty() || params.empty() ? "" : ", ") + params + ")" +
+                                    (result.empty() ? "" : ": " + result) + "\n");
             }
-            out << "function " << local << sep << m.name << "(";
-            for (size_t i = 0; i < first.params.size(); ++i)
-                out << (i ? ", " : "") << "a" << i + 1;
-            out << ") end\n";
+            WriteFunction(out, *list.front(), local + sep + m.name, overloads);
         }
         out << "Host." << c->name << " = " << local << "\n\n";
     }
@@ -178,14 +207,7 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
     }
     for (const FunctionDoc* f : Sorted(docs.functions)) {
         if (f->overloads && !f->overloads->overloads.empty()) {
-            const Overload& o = *f->overloads->overloads.front();
-            for (size_t i = 0; i < o.params.size(); ++i)
-                out << "---@param a" << i + 1 << " " << o.params[i]() << "\n";
-            if (o.result) out << "---@return " << o.result() << "\n";
-            out << "function Host." << f->name << "(";
-            for (size_t i = 0; i < o.params.size(); ++i)
-                out << (i ? ", " : "") << "a" << i + 1;
-            out << ") end\n";
+            WriteFunction(out, *f->overloads->overloads.front(), "Host." + f->name, {});
         } else {
             out << "function Host." << f->name << "(...) end\n";
         }

@@ -4,6 +4,8 @@
 // Build this target in the tsan preset to run it under ThreadSanitizer.
 #include "host/core/SnapshotSlot.h"
 
+#include "host/core/CountedValue.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,20 +14,10 @@
 
 using tilehost::host::SnapshotSlot;
 using tilehost::host::SnapshotThreads;
+using tilehost::host::test::Counted;
+using tilehost::host::test::g_live;
 
 namespace {
-
-std::atomic<int> g_live{0};
-
-// Two copies of one number: a reader that sees them differ read freed or half-built memory.
-struct Counted {
-    int a = 0, b = 0;
-    explicit Counted(int v) : a(v), b(v) { ++g_live; }
-    Counted(const Counted& o) : a(o.a), b(o.b) { ++g_live; }
-    Counted(Counted&& o) noexcept : a(o.a), b(o.b) { ++g_live; }
-    Counted& operator=(const Counted&) = delete;
-    ~Counted() { --g_live; }
-};
 
 using Slot = SnapshotSlot<Counted>;
 
