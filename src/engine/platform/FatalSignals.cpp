@@ -337,7 +337,7 @@ void FatalSignals::SetHeader(std::string_view lines)
 {
     const int next = 1 - g_state.currentHeader.load();
     const std::size_t n = std::min(lines.size(), kHeaderSize);
-    std::memcpy(g_state.header[next], lines.data(), n);
+    if (n > 0) std::memcpy(g_state.header[next], lines.data(), n);
     g_state.headerSize[next] = n;
     g_state.currentHeader = next;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -123,6 +124,8 @@ std::vector<Symbol> Symbolise(const std::vector<SymbolQuery>& queries,
         }
     }
     for (const auto& [module, entries] : byModule) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(module, ec)) continue; // gone since the crash
         std::vector<std::string> addresses;
         for (const auto& entry : entries)
             addresses.push_back(HexText(entry.second));

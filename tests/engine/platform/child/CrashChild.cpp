@@ -11,7 +11,8 @@ namespace {
 
 int* volatile g_nowhere = nullptr;
 
-[[gnu::noinline]] void CrashByNullWrite()
+// The sanitizers would stop the write before the fault; the signal is what is tested.
+[[gnu::noinline, gnu::no_sanitize_undefined, gnu::no_sanitize_address]] void CrashByNullWrite()
 {
     *g_nowhere = 1;
 }
