@@ -1,7 +1,5 @@
 // The script host's hot paths against plain baselines measured in the same run.
 // Counters: "ratio" compares ours with the baseline (see each benchmark for its direction).
-#include "engine/assets/PackagedResources.h"
-#include "engine/assets/Storage.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "host/bridge/CSLuaBridge.h"
@@ -9,6 +7,7 @@
 #include "host/resources/Xxtea.h"
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/setup/HostSetup.h"
+#include "scripthost/PackagedDemo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +19,13 @@
 namespace {
 
 using namespace tilehost;
-namespace fs = std::filesystem;
+using bench::PackagedDemo;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // Deciphering 1 MiB of script: Encrypt.DeEnOneLua against a plain XXTEA loop over the same
 // words (copy in, decipher, length check, copy out). "ratio" = baseline time / ours (≥ 1 is as fast).
@@ -31,7 +33,8 @@ void Decipher(benchmark::State& state)
 {
     std::mt19937 rng(7);
     host::Bytes script(1 << 20);
-    for (auto& b : script) b = static_cast<std::uint8_t>(' ' + rng() % 90);
+    for (auto& b : script)
+        b = static_cast<std::uint8_t>(' ' + rng() % 90);
     const std::string key = "318527";
     const host::Bytes cipher = host::Encrypt::EnOneLua(script, key);
     host::XxteaKey words{};
@@ -59,30 +62,6 @@ void Decipher(benchmark::State& state)
 }
 BENCHMARK(Decipher)->Unit(benchmark::kMillisecond);
 
-// A packaged copy of the sample game in a temporary folder, with its scripts enciphered.
-struct PackagedDemo {
-    fs::path root = fs::temp_directory_path() / ("tilehost-bench-" + std::to_string(std::random_device{}()));
-    PackagedDemo()
-    {
-        const fs::path scripts = fs::path(TILEHOST_SOURCE_DIR) / "games/demo/Scripts";
-        fs::create_directories(root / "Resources/LuaScripts");
-        fs::copy(scripts, root / "Resources/LuaScripts", fs::copy_options::recursive);
-        host::Encrypt::key = "318527";
-        host::Encrypt::EnAllLua((root / "Resources/LuaScripts").string());
-    }
-    ~PackagedDemo() { fs::remove_all(root); }
-
-    std::unique_ptr<engine::Engine> MakeEngine() const
-    {
-        auto engine = std::make_unique<engine::Engine>();
-        engine->SetStorage(std::make_shared<engine::Storage>(engine::Storage::DefaultsFor(root, root / "run")));
-        engine->SetResources(std::make_shared<engine::PackagedResources>(root / "Resources"));
-        host::InstallHost(*engine);
-        engine->GetWorld().DontDestroyOnLoad(engine->GetWorld().CreateGameObject("DOV"));
-        return engine;
-    }
-};
-
 // From an engine with the host installed to the bootstrap's hooks read, for the sample game.
 void Boot(benchmark::State& state)
 {
@@ -107,8 +86,7 @@ void UpdateDispatch(benchmark::State& state)
     PackagedDemo demo;
     const std::string counter =
         "local C = class('game.Counter') function C:Update() self.n = (self.n or 0) + 1 end return C";
-    host::Encrypt::WriteText((demo.root / "Resources/LuaScripts/game/Counter.lua").string(),
-                             host::Encrypt::EnOneLua(host::Bytes(counter.begin(), counter.end()), host::Encrypt::key));
+    demo.AddModule("game/Counter.lua", counter);
     auto engine = demo.MakeEngine();
     constexpr int kCount = 1000;
     lua::Environment& env = host::CSLuaBridge::LuaEnv();

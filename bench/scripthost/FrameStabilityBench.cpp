@@ -1,0 +1,116 @@
+// Frame costs at scale (processor time of the main thread): N script components whose Update allocates a small table and a string,
+// frame by frame, against the same Update over plain Lua objects in a bare Lua state (the loop a
+// game would run without the host). Counters: the distribution of our frames (median, p99, max,
+// each against our median) and our median against the plain loop's.
+#include "scripthost/PackagedDemo.h"
+
+#include "host/core/bridge/CSLuaBridge.h"
+#include "host/script/GameObjectLuaCompExt.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <time.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tilehost;
+
+// The calling thread's processor time in milliseconds: frames are compared by the work they
+// take, which other processes on a busy machine cannot inflate.
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+const char* kChurnBody = R"(
+    self.n = (self.n or 0) + 1
+    self.last = {n = self.n, tag = "t" .. self.n}
+)";
+
+struct Distribution {
+    double median = 0, p99 = 0, max = 0;
+};
+
+Distribution Describe(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    return {at(0.5), at(0.99), ms.back()};
+}
+
+template <class Frame> std::vector<double> TimeFrames(int frames, Frame frame)
+{
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(frames));
+    for (int f = 0; f < frames; ++f) {
+        const double start = ThreadMs();
+        frame();
+        ms.push_back(ThreadMs() - start);
+    }
+    return ms;
+}
+
+// The baseline: the same objects and Update in a bare state with Lua's default collector.
+std::vector<double> PlainLoopFrames(int count, int warmup, int frames)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const std::string setup = "local C = {} C.__index = C function C:Update() " + std::string(kChurnBody) +
+                              " end objects = {} for i = 1, " + std::to_string(count) +
+                              " do objects[i] = setmetatable({}, C) end "
+                              "function frame() for i = 1, #objects do objects[i]:Update() end end";
+    if (luaL_dostring(L, setup.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    auto frame = [L] {
+        lua_getglobal(L, "frame");
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    };
+    TimeFrames(warmup, frame);
+    auto ms = TimeFrames(frames, frame);
+    lua_close(L);
+    return ms;
+}
+
+void FrameStability(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int frames = count >= 100000 ? 300 : 1000;
+    const int warmup = frames / 5;
+    bench::PackagedDemo demo;
+    demo.AddModule("game/Churn.lua", "local C = class('game.Churn') function C:Update() " +
+                                         std::string(kChurnBody) + " end return C");
+    Distribution ours, plain;
+    for (auto _ : state) {
+        auto engine = demo.MakeEngine();
+        engine->Settings().fps = 0; // unpaced: no spare frame time for the collector to use
+        for (int i = 0; i < count; ++i) {
+            auto& go = engine->GetWorld().CreateGameObject("c" + std::to_string(i));
+            host::GameObjectLuaCompExt::AddComponentLua(go, "game.Churn");
+        }
+        auto step = [&] { engine->Step(1.0 / 60); };
+        TimeFrames(warmup, step);
+        ours = Describe(TimeFrames(frames, step));
+        state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
+        engine.reset();
+        host::CSLuaBridge::Dispose();
+        plain = Describe(PlainLoopFrames(count, warmup, frames));
+    }
+    state.counters["median_ms"] = ours.median;
+    state.counters["p99_ms"] = ours.p99;
+    state.counters["max_ms"] = ours.max;
+    state.counters["p99_over_median"] = ours.p99 / ours.median;
+    state.counters["max_over_median"] = ours.max / ours.median;
+    state.counters["plain_median_ms"] = plain.median;
+    state.counters["plain_max_ms"] = plain.max;
+    state.counters["median_over_plain"] = ours.median / plain.median;
+}
+BENCHMARK(FrameStability)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
