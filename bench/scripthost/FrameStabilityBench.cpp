@@ -1,10 +1,10 @@
-// Frame costs at scale (processor time of the main thread): N script components whose Update allocates a small table and a string,
-// frame by frame, against the same Update over plain Lua objects in a bare Lua state (the loop a
-// game would run without the host). Counters: the distribution of our frames (median, p99, max,
-// each against our median) and our median against the plain loop's.
+// Frame costs at scale (processor time of the main thread): N script components whose Update allocates a
+// small table and a string, frame by frame, against the same Update over plain Lua objects in a bare Lua
+// state (the loop a game would run without the host). Counters: the distribution of our frames (median, p99,
+// max, each against our median) and our median against the plain loop's.
 #include "scripthost/PackagedDemo.h"
 
-#include "host/core/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/script/GameObjectLuaCompExt.h"
 
 #include <benchmark/benchmark.h>
