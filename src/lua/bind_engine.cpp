@@ -6,6 +6,7 @@ void BindEngine(Registry& r)
 {
     detail::BindEngineScene(r);
     detail::BindEngineRuntime(r);
+    detail::BindEngineAssets(r);
     detail::BindEngineJava(r);
     detail::BindEngineAudio(r);
 }

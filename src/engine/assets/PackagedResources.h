@@ -64,7 +64,11 @@ class PackagedResources {
         return std::dynamic_pointer_cast<T>(Load(name, kind));
     }
 
-    // Drops the cached assets nothing else holds; returns how many were released.
+    // Keeps assets loaded elsewhere (from a bundle that was closed keeping them) until the next
+    // sweep finds nothing else holding them.
+    void Keep(std::vector<std::shared_ptr<Asset>> assets);
+
+    // Drops the cached and kept assets nothing else holds; returns how many were released.
     std::size_t UnloadUnusedAssets();
     // The same as a task that finishes in a later frame (the release runs in the next frame's
     // task step); wait on the handle.
@@ -78,6 +82,7 @@ class PackagedResources {
 
     std::filesystem::path m_root;
     Cache m_caches[std::size(kAllAssetKinds)];
+    std::vector<std::shared_ptr<Asset>> m_kept;
 };
 
 } // namespace tilehost::engine

@@ -47,12 +47,23 @@ std::shared_ptr<Asset> PackagedResources::LoadSprite(std::string_view name)
         .Find(name.substr(slash + 1));
 }
 
+void PackagedResources::Keep(std::vector<std::shared_ptr<Asset>> assets)
+{
+    for (auto& asset : assets)
+        if (asset) m_kept.push_back(std::move(asset));
+}
+
 std::size_t PackagedResources::UnloadUnusedAssets()
 {
     // Sprites hold their textures: repeat until a pass releases nothing.
     std::size_t released = 0;
     for (bool again = true; again;) {
         again = false;
+        const std::size_t kept = m_kept.size();
+        std::erase_if(m_kept,
+                      [](const std::shared_ptr<Asset>& a) { return a.use_count() == 1 || a->IsDestroyed(); });
+        released += kept - m_kept.size();
+        again = kept != m_kept.size();
         for (auto& cache : m_caches)
             for (auto it = cache.begin(); it != cache.end();) {
                 if (it->second.use_count() == 1 || it->second->IsDestroyed()) {

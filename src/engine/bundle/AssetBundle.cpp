@@ -236,14 +236,18 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::LoadedAssets() const
     return assets;
 }
 
-void AssetBundle::Unload(bool unloadAllLoadedObjects)
+std::vector<std::shared_ptr<Asset>> AssetBundle::Unload(bool unloadAllLoadedObjects)
 {
-    if (unloadAllLoadedObjects)
-        for (auto& [name, asset] : m_loaded)
+    std::vector<std::shared_ptr<Asset>> kept = LoadedAssets();
+    if (unloadAllLoadedObjects) {
+        for (auto& asset : kept)
             asset->Destroy();
+        kept.clear();
+    }
     m_loaded.clear();
     m_archive.reset();
     MarkDestroyed();
+    return kept;
 }
 
 } // namespace tilehost::engine

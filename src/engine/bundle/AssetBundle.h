@@ -58,9 +58,10 @@ class AssetBundle : public Object {
     std::vector<std::shared_ptr<Asset>> LoadedAssets() const;
 
     // Closes the archive. With `unloadAllLoadedObjects` the assets loaded from it are destroyed
-    // (their handles report them released), otherwise they live on with their owners. The bundle
-    // itself reports destroyed afterwards.
-    void Unload(bool unloadAllLoadedObjects);
+    // (their handles report them released) and none are returned; otherwise the bundle lets go
+    // of them and returns them, for the caller to keep (PackagedResources::Keep keeps them until
+    // unused). The bundle itself reports destroyed afterwards.
+    std::vector<std::shared_ptr<Asset>> Unload(bool unloadAllLoadedObjects);
     bool IsUnloaded() const { return m_archive == nullptr; }
 
   private:

@@ -1,4 +1,7 @@
 #include "host/net/NetManagerCSResp.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 
 #include "host/core/Common.h"
@@ -34,6 +37,19 @@ std::optional<std::vector<std::uint8_t>> NetManagerCSResp::bytes() const
 std::int64_t NetManagerCSResp::bytesDownloaded() const
 {
     return error() ? 0 : static_cast<std::int64_t>(resp->body.size());
+}
+
+engine::Texture* NetManagerCSResp::texture()
+{
+    if (!_textureTried && !error()) {
+        _textureTried = true;
+        try {
+            _texture = engine::Texture::Decode(_url, resp->body);
+        } catch (const Error& e) {
+            engine::LogError(std::string("[NetManagerCSResp.texture]: ") + e.what());
+        }
+    }
+    return _texture.get();
 }
 
 } // namespace tilehost::host

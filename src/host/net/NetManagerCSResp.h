@@ -4,9 +4,14 @@
 #include "engine/http/HttpResponse.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace tilehost::engine {
+class Texture;
+}
 
 namespace tilehost::host {
 
@@ -25,6 +30,9 @@ class NetManagerCSResp {
     // The body; none when error() is set.
     std::optional<std::vector<std::uint8_t>> bytes() const;
     std::int64_t bytesDownloaded() const;
+    // The body decoded as an image (PNG or JPEG) on first access and kept; none when error()
+    // is set or the body is no image (logged).
+    engine::Texture* texture();
 
     std::optional<engine::HttpResponse> resp;
     bool isDone = true;
@@ -32,6 +40,8 @@ class NetManagerCSResp {
   private:
     std::string _url;
     std::string _text;
+    std::shared_ptr<engine::Texture> _texture;
+    bool _textureTried = false;
 };
 
 } // namespace tilehost::host

@@ -1,5 +1,6 @@
 #include "host/net/bind_manager.h"
 
+#include "engine/assets/Texture.h"
 #include "host/net/NetManagerCS.h"
 #include "lua/Registry.h"
 
@@ -23,7 +24,8 @@ void BindNetManager(lua::Registry& r)
         .Property("isDone", [](const NetManagerCSResp& resp) { return resp.isDone; })
         .Property("text", [](NetManagerCSResp& resp) { return resp.text(); })
         .Property("bytes", &NetManagerCSResp::bytes)
-        .Property("bytesDownloaded", &NetManagerCSResp::bytesDownloaded);
+        .Property("bytesDownloaded", &NetManagerCSResp::bytesDownloaded)
+        .Property("texture", [](NetManagerCSResp& resp) { return resp.texture(); });
 
     auto net = r.Class<NetManagerCS>("NetManagerCS");
     if (r.Find(typeid(QuinceClient)) != nullptr) net.Base<QuinceClient>();

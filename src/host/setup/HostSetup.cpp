@@ -11,6 +11,7 @@
 #include "engine/ui/text/Text.h"
 #include "host/audio/AudioManager.h"
 #include "host/audio/bind_audio.h"
+#include "host/bridge/CSLuaBridge.h"
 #include "host/bridge/CSLuaEnvComponent.h"
 #include "host/bridge/bind_bridge.h"
 #include "host/core/SnapshotSlot.h"
@@ -32,6 +33,7 @@
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
 #include "lua/BindEngine.h"
+#include "lua/Environment.h"
 
 namespace tilehost::host {
 
@@ -84,6 +86,11 @@ void InstallHost(engine::Engine& engine)
     engine::UiSystem::Install(engine);
     CSLuaBridge::SetBindings(HostBindings());
     lua::SetScriptStorage(engine.GetStorage());
+    lua::SetScriptResources(engine.GetResources());
+    engine.GetWorld().SetAssetResolver(ResolveSceneAsset);
+    ResManager::SetGarbageCollector([] {
+        if (lua::Environment* env = CSLuaBridge::ExistingEnv(); env && !env->IsDisposed()) env->Tick();
+    });
     KeyResource::SetTextLoader(TemplateText);
 }
 

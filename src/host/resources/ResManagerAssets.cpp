@@ -1,0 +1,275 @@
+// The asset side of ResManager: typed loads, the bundle cache, and releasing unused assets.
+#include "engine/assets/BundleManifest.h"
+#include "engine/assets/Font.h"
+#include "engine/assets/PackagedResources.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Storage.h"
+#include "engine/assets/TemplateAsset.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/bundle/AssetBundle.h"
+#include "engine/core/Ascii.h"
+#include "engine/core/Error.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/frame/Engine.h"
+#include "host/resources/ResManager.h"
+
+#include <filesystem>
+
+namespace tilehost::host {
+
+bool ResManager::UnloadDirectly = true;
+std::uint64_t ResManager::s_garbageCollections = 0;
+std::function<void()> ResManager::s_garbageCollector;
+
+namespace {
+
+constexpr const char* kManifestBundle = "res";
+
+engine::PackagedResources* Resources()
+{
+    engine::Engine* engine = engine::Engine::Current();
+    return engine ? engine->GetResources() : nullptr;
+}
+
+template <class T> T* As(engine::Object* object)
+{
+    return dynamic_cast<T*>(object);
+}
+
+} // namespace
+
+// --- creation and destruction ---
+
+void ResManager::Awake()
+{
+    m_ABCntr.clear();
+    if (m_manifest) return;
+    if (engine::AssetBundle* res = LoadAB(kManifestBundle)) {
+        try {
+            m_manifest = std::dynamic_pointer_cast<engine::BundleManifest>(res->LoadFirstAsset());
+        } catch (const Error& error) {
+            engine::LogError(std::string("[ResManager.Awake]: ") + error.what());
+        }
+        // Closed keeping what was loaded from it: the manifest stays usable.
+        CloseBundle(kManifestBundle, false);
+    }
+}
+
+void ResManager::OnDestroy()
+{
+    UnLoadAllAB(false);
+    if (engine::PackagedResources* resources = Resources()) resources->UnloadUnusedAssets();
+    CollectGarbage();
+}
+
+void ResManager::CollectGarbage()
+{
+    ++s_garbageCollections;
+    if (s_garbageCollector) s_garbageCollector();
+}
+
+// --- loads ---
+
+engine::AssetKind ResManager::GetType(ResType type)
+{
+    const auto kind = AssetKindOf(type);
+    if (!kind)
+        throw Error("ResManager: resource type " + std::to_string(static_cast<int>(type)) +
+                    " has no asset kind");
+    return *kind;
+}
+
+engine::Object* ResManager::Load(ResType type, const std::string& name, engine::Transform* parent)
+{
+    engine::Object* obj = LoadFromBundleImmediate(name).get();
+    if (obj == nullptr) {
+        const engine::AssetKind kind = GetType(type);
+        if (engine::PackagedResources* resources = Resources()) obj = resources->Load(name, kind).get();
+    }
+    return DoInstantiate(type, obj, parent);
+}
+
+engine::Object* ResManager::Load(const std::string& name)
+{
+    return Load(ResType::GameObject, name);
+}
+
+engine::Object* ResManager::DoInstantiate(ResType type, engine::Object* obj, engine::Transform* parent)
+{
+    if (obj == nullptr || type != ResType::GameObject) return obj;
+    auto* original = As<engine::TemplateAsset>(obj);
+    engine::Engine* engine = engine::Engine::Current();
+    if (original == nullptr || engine == nullptr) return nullptr;
+    return &engine->GetWorld().Instantiate(original->Template(), parent);
+}
+
+std::string ResManager::LoadText(const std::string& resName)
+{
+    auto* asset = As<engine::TextAsset>(Load(ResType::TextAsset, resName));
+    if (asset == nullptr) throw Error("ResManager.LoadText: no text asset \"" + resName + "\"");
+    return asset->Text();
+}
+
+engine::Texture* ResManager::LoadTexture(const std::string& resName)
+{
+    return As<engine::Texture>(Load(ResType::Texture, resName));
+}
+
+engine::Sprite* ResManager::LoadSprite(const std::string& resName)
+{
+    return As<engine::Sprite>(Load(ResType::Sprite, resName));
+}
+
+engine::Font* ResManager::LoadFont(const std::string& resName)
+{
+    return As<engine::Font>(Load(ResType::Font, resName));
+}
+
+engine::GameObject* ResManager::LoadUI(const std::string& name, engine::Transform* parent)
+{
+    return As<engine::GameObject>(Load(ResType::GameObject, name, parent));
+}
+
+// --- bundles ---
+
+std::shared_ptr<engine::AssetBundle> ResManager::LoadAssetBundle(const std::string& name) const
+{
+    const std::string lower = engine::ToLowerAscii(name);
+    engine::Engine* engine = engine::Engine::Current();
+    const engine::Storage* storage = engine ? engine->GetStorage() : nullptr;
+    if (storage == nullptr) return nullptr;
+    // Names reach file paths: only plain relative ones.
+    if (!engine::IsPlainEntryName(lower)) {
+        engine::LogError("[ResManager.LoadAssetBundle]: bundle name \"" + name +
+                         "\" is not a plain relative name");
+        return nullptr;
+    }
+    const std::filesystem::path update = storage->PersistentDataPath() + "/upd/res/" + lower;
+    const std::filesystem::path packaged = storage->PackagedAssetsPath() + "/res/" + lower;
+    std::error_code missing;
+    try {
+        if (std::filesystem::is_regular_file(update, missing))
+            return engine::AssetBundle::OpenBytes(engine::ReadFileBytes(update), update.string());
+        if (std::filesystem::is_regular_file(packaged, missing))
+            return engine::AssetBundle::OpenFile(packaged);
+    } catch (const Error& error) {
+        engine::LogError(std::string("[ResManager.LoadAssetBundle]: ") + error.what());
+    }
+    return nullptr;
+}
+
+engine::AssetBundle* ResManager::LoadAB(const std::string& bundleName)
+{
+    std::string lower = engine::ToLowerAscii(bundleName);
+    if (auto it = m_ABCntr.find(lower); it != m_ABCntr.end()) return it->second.get();
+    auto bundle = LoadAssetBundle(lower);
+    if (!bundle) return nullptr;
+    return m_ABCntr.emplace(std::move(lower), std::move(bundle)).first->second.get();
+}
+
+void ResManager::LoadAB(const std::vector<std::string>& abList)
+{
+    for (const auto& name : abList)
+        LoadAB(name);
+}
+
+std::shared_ptr<engine::Asset> ResManager::LoadFromBundleImmediate(const std::string& name)
+{
+    if (!m_manifest) return nullptr;
+    // The manifest's names are lower-case: asked as given, "UI/Login" would open without its
+    // dependencies.
+    const std::string lower = engine::ToLowerAscii(name);
+    if (!m_manifest->Contains(lower)) return nullptr;
+    for (const auto& dependency : m_manifest->GetAllDependencies(lower))
+        LoadAB(dependency);
+    engine::AssetBundle* bundle = LoadAB(lower);
+    return bundle ? bundle->LoadFirstAsset() : nullptr;
+}
+
+void ResManager::CloseBundle(const std::string& bundleName, bool unloadAllLoadedObjects)
+{
+    auto it = m_ABCntr.find(engine::ToLowerAscii(bundleName));
+    if (it == m_ABCntr.end()) return;
+    auto kept = it->second->Unload(unloadAllLoadedObjects);
+    if (engine::PackagedResources* resources = Resources()) resources->Keep(std::move(kept));
+    m_ABCntr.erase(it);
+}
+
+void ResManager::UnLoadAB(const std::string& bundleName, bool /*unloadAllLoadedObjects*/)
+{
+    // Both steps keep what was loaded, whatever the caller asked.
+    if (m_manifest)
+        for (const auto& dependency : m_manifest->GetAllDependencies(engine::ToLowerAscii(bundleName)))
+            CloseBundle(dependency, false);
+    CloseBundle(bundleName, false);
+}
+
+void ResManager::UnLoadAB(const std::vector<std::string>& abList, bool unloadAllLoadedObjects)
+{
+    for (const auto& name : abList)
+        UnLoadAB(name, unloadAllLoadedObjects);
+}
+
+void ResManager::UnLoadAllAB(bool unloadAllLoadedObjects)
+{
+    engine::PackagedResources* resources = Resources();
+    for (auto& [name, bundle] : m_ABCntr) {
+        auto kept = bundle->Unload(unloadAllLoadedObjects);
+        if (resources) resources->Keep(std::move(kept));
+    }
+    m_ABCntr.clear();
+}
+
+std::vector<std::string> ResManager::GetAllABList() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_ABCntr.size());
+    for (const auto& [name, bundle] : m_ABCntr)
+        names.push_back(name);
+    return names;
+}
+
+void ResManager::UnloadUnusedAssets()
+{
+    UnLoadAllAB(false);
+    engine::PackagedResources* resources = Resources();
+    engine::Engine* engine = engine::Engine::Current();
+    if (UnloadDirectly || resources == nullptr || engine == nullptr || !GetGameObject().ActiveInHierarchy()) {
+        if (resources) resources->UnloadUnusedAssets();
+        CollectGarbage();
+        return;
+    }
+    // Release, wait until it finished, one more frame, then collect.
+    const engine::TaskHandle release = resources->UnloadUnusedAssetsAsync(engine->GetWorld().Tasks());
+    auto step = std::make_shared<int>(0);
+    StartTask(
+        [release, step]() -> engine::Wait {
+            switch ((*step)++) {
+            case 0:
+                return engine::Wait::ForTask(release);
+            case 1:
+                return engine::Wait::ForNextFrame();
+            default:
+                CollectGarbage();
+                return engine::Wait::Finished();
+            }
+        },
+        "UnloadUnusedAssets");
+}
+
+std::any ResolveSceneAsset(const std::string& path, const std::string& kind)
+{
+    const auto parsed = engine::ParseAssetKind(kind.empty() ? "Text" : kind);
+    if (!parsed) throw Error("asset \"" + path + "\": unknown kind \"" + kind + "\"");
+    std::shared_ptr<engine::Asset> asset;
+    if (ResManager* manager = ResManager::Existing()) {
+        if (auto found = manager->LoadFromBundleImmediate(path); found && engine::IsKind(*found, *parsed))
+            asset = std::move(found);
+    }
+    if (!asset)
+        if (engine::PackagedResources* resources = Resources()) asset = resources->Load(path, *parsed);
+    return engine::AssetAsAny(asset);
+}
+
+} // namespace tilehost::host
