@@ -6,6 +6,7 @@
 #include "lua/EnvCore.h"
 #include "lua/Stack.h"
 
+#include "engine/assets/Asset.h"
 #include "engine/scene/Object.h"
 
 #include <memory>
@@ -83,6 +84,8 @@ template <class T> std::pair<const ClassInfo*, void*> DynamicClass(lua_State* L,
 
 template <class T> constexpr bool IsEngineObject = std::is_base_of_v<engine::Object, std::remove_const_t<T>>;
 
+template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p);
+
 // Engine objects are found by handle (a destroyed one raises an error when used); a plain object
 // owned elsewhere is borrowed (it must outlive its Lua value, as singletons do).
 template <class T> void PushObject(lua_State* L, T* p)
@@ -93,6 +96,9 @@ template <class T> void PushObject(lua_State* L, T* p)
     }
     if constexpr (IsEngineObject<T>) {
         const engine::Object* object = p;
+        // An asset reached by pointer still shares the ownership of its shared pointers.
+        if (const auto* asset = dynamic_cast<const engine::Asset*>(object))
+            if (auto owner = asset->weak_from_this().lock()) return PushShared(L, owner);
         if (PushCachedObject(L, object->InstanceId())) return;
         const ClassInfo* cls = FindClass(L, typeid(*object));
         NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(),
@@ -155,7 +161,10 @@ template <class T> struct Convert<std::shared_ptr<T>> {
         T* p = ToObject<T>(L, i);
         if (p == nullptr) return nullptr;
         // Aliases the box's ownership; a borrowed object gives a non-owning pointer.
-        return std::shared_ptr<T>(ToBox(L, i)->holder->Owner(), p);
+        std::shared_ptr<const void> owner = ToBox(L, i)->holder->Owner();
+        if constexpr (std::is_base_of_v<engine::Asset, std::remove_const_t<T>>)
+            if (!owner) owner = p->weak_from_this().lock(); // an asset whose Lua value only finds it
+        return std::shared_ptr<T>(std::const_pointer_cast<void>(owner), p);
     }
     static std::string Name() { return TypeName(typeid(std::remove_const_t<T>)); }
 };

@@ -8,9 +8,13 @@
 // "destroy what was loaded from it"); a destroyed asset keeps its memory until its owners go.
 #include "engine/scene/Object.h"
 
+#include <memory>
+
 namespace tilehost::engine {
 
-class Asset : public Object {
+// enable_shared_from_this: whoever reaches an asset by pointer (the binding layer) can share its
+// ownership instead of holding it weakly.
+class Asset : public Object, public std::enable_shared_from_this<Asset> {
   public:
     // Handles report it released from now on; what it holds stays until its owners let go.
     void Destroy() { MarkDestroyed(); }

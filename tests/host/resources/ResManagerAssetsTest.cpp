@@ -266,3 +266,20 @@ TEST_F(ResManagerAssets, ScriptsLoadAssetsAndBundles)
     )",
               "=assets");
 }
+
+TEST_F(ResManagerAssets, AssetsScriptsHoldSurviveTheReleaseUntilLetGo)
+{
+    Write("Resources/Art/plain.png", Fixture("pixels4x4.png"));
+    WriteBootstrap();
+    Env().Run(R"(
+        keep = Host.ResManager.GetInstance():LoadTexture("Art/plain")
+        Host.ResManager.GetInstance():UnloadUnusedAssets()
+        assert(not Host.Engine.Object.IsNull(keep) and keep.width == 4)
+    )",
+              "=hold");
+    const engine::Handle<engine::Object> texture(ResManager::GetInstance()->LoadTexture("Art/plain"));
+    Env().Run("keep = nil", "=drop");
+    ResManager::GetInstance()->UnloadUnusedAssets(); // collects the script's value
+    ResManager::GetInstance()->UnloadUnusedAssets(); // then nothing holds the texture
+    EXPECT_TRUE(texture.IsNull());
+}
