@@ -23,11 +23,17 @@ PACKAGED := $(BUILD)/games/$(notdir $(abspath $(GAME)))
 # Headless, the last frame is written as a PNG; WINDOW=1 shows the game in a window instead when
 # there is a display.
 SHOT ?= $(BUILD)/$(notdir $(abspath $(GAME)))-last-frame.png
+# Headless, what was heard is recorded to a WAV file; in a window it plays on the sound card.
+MIX ?= $(BUILD)/$(notdir $(abspath $(GAME)))-mix.wav
 ifeq ($(WINDOW)$(if $(DISPLAY)$(WAYLAND_DISPLAY),yes,no),1yes)
 RUN_DISPLAY := --window
+RUN_AUDIO := --audio sdl
 else
 RUN_DISPLAY := --screenshot $(FRAMES):$(SHOT)
+RUN_AUDIO := --audio-out $(MIX)
 endif
+# A game that packages a microphone.wav hears it as the microphone.
+RUN_MICROPHONE = $$(test -f $(PACKAGED)/microphone.wav && echo --microphone $(PACKAGED)/microphone.wav)
 
 # The demo's native side: the stand-in SDK's Java classes (built with the tests) and one message.
 ifeq ($(GAME),games/demo)
@@ -36,8 +42,10 @@ endif
 
 run: build
 	@scripts/package-game $(TILEHOST) $(GAME) $(PACKAGED)
-	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY) $(RUN_PLATFORM)
+	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY) $(RUN_PLATFORM) $(RUN_AUDIO) \
+	  $(RUN_MICROPHONE)
 	@case "$(RUN_DISPLAY)" in --screenshot*) echo "run: the last frame is in $(SHOT)";; esac
+	@case "$(RUN_AUDIO)" in --audio-out*) echo "run: what was heard is in $(MIX)";; esac
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

@@ -14,7 +14,7 @@ void BindEngineAudio(Registry& r)
     r.Class<AudioClip>("Engine.AudioClip")
         .Base<engine::Object>()
         .Property("length", &AudioClip::Length)
-        .Property("samples", [](const AudioClip& c) { return static_cast<double>(c.SampleCount()); })
+        .Property("samples", [](const AudioClip& c) { return static_cast<long long>(c.SampleCount()); })
         .Property("channels", &AudioClip::Channels)
         .Property("frequency", &AudioClip::Frequency);
 

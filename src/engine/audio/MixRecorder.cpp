@@ -15,6 +15,7 @@ MixRecorder::MixRecorder(const std::string& path, int rate, int channels) : m_pa
     if (m_file == nullptr)
         throw Error("cannot write the audio record '" + path + "': " + sf_strerror(nullptr));
     sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    sf_command(m_file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE); // it holds the time of day
 }
 
 MixRecorder::~MixRecorder()
