@@ -38,17 +38,6 @@ void CheckSize(int width, int height)
                     " pixels is outside 1..16384 on a side");
 }
 
-// SDL's software renderer draws pairs of triangles that make an axis-aligned rectangle as a
-// rectangle copy or fill: fast, but a fill ignores the blend mode (it blends by the colour's
-// alpha alone) and a stretched copy inside a clip rect samples the wrong texels (a one-texel
-// texture vanishes). Those batches go through its triangle rasteriser instead, which is exact:
-// a degenerate triangle after each one keeps any two from being taken for a rectangle. Other
-// renderers draw degenerate triangles as nothing.
-bool NeedsTrianglePath(const DrawBatch& batch)
-{
-    return batch.texture ? batch.clip.has_value() : batch.blend != BlendMode::Alpha;
-}
-
 bool IndicesInRange(const DrawItem& item)
 {
     const auto count = static_cast<std::int64_t>(item.vertices.size());
@@ -119,13 +108,8 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
     SDL_Texture* texture = batch.texture ? m_textures->Get(*batch.texture) : nullptr;
     if (batch.texture && !texture) return;
 
-    // One item is handed over as it is; several are joined, their indices moved past the
-    // vertices of the items before them.
-    const DrawVertex* vertices = nullptr;
-    const std::int32_t* indices = nullptr;
-    std::size_t vertexCount = 0, indexCount = 0;
-    m_vertices.clear();
-    m_indices.clear();
+    m_packer.Begin(batch.texture ? batch.texture->Width() : 0, batch.texture ? batch.texture->Height() : 0,
+                   batch.clip, !batch.texture && batch.blend != BlendMode::Alpha);
     for (std::size_t i = batch.firstItem; i < batch.endItem; ++i) {
         const DrawItem& item = list.items[i];
         if (item.indices.size() < 3 || item.vertices.empty()) continue;
@@ -138,31 +122,11 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
             m_warnedBadIndex = true;
             continue;
         }
-        if (!vertices && m_vertices.empty()) {
-            vertices = item.vertices.data();
-            indices = item.indices.data();
-            vertexCount = item.vertices.size();
-            indexCount = item.indices.size();
-            continue;
-        }
-        if (vertices) { // a second item: start joining
-            m_vertices.assign(vertices, vertices + vertexCount);
-            m_indices.assign(indices, indices + indexCount);
-            vertices = nullptr;
-        }
-        const auto base = static_cast<std::int32_t>(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), item.vertices.begin(), item.vertices.end());
-        for (std::int32_t index : item.indices)
-            m_indices.push_back(base + index);
+        m_packer.Add(item);
     }
-    if (!vertices && !m_vertices.empty()) {
-        vertices = m_vertices.data();
-        indices = m_indices.data();
-        vertexCount = m_vertices.size();
-        indexCount = m_indices.size();
-    }
-    if (!vertices) return;
-    const std::size_t triangles = indexCount / 3;
+    const auto& vertices = m_packer.Vertices();
+    const auto& indices = m_packer.Indices();
+    if (indices.empty()) return;
 
     if (batch.clip) {
         const SDL_Rect clip{batch.clip->x, batch.clip->y, batch.clip->width, batch.clip->height};
@@ -174,31 +138,21 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
         SDL_SetTextureBlendMode(texture, ToSdl(batch.blend));
     else
         SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(batch.blend));
-    if (NeedsTrianglePath(batch)) {
-        m_separated.clear();
-        for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
-            m_separated.insert(m_separated.end(), {indices[i], indices[i + 1], indices[i + 2]});
-            m_separated.insert(m_separated.end(), 3, indices[i]);
-        }
-        indices = m_separated.data();
-        indexCount = m_separated.size();
-    }
 
     constexpr int stride = sizeof(DrawVertex);
-    const auto* xy = reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) +
-                                                    offsetof(DrawVertex, position));
-    const auto* color = reinterpret_cast<const SDL_Color*>(reinterpret_cast<const char*>(vertices) +
-                                                           offsetof(DrawVertex, color));
-    const auto* uv =
-        reinterpret_cast<const float*>(reinterpret_cast<const char*>(vertices) + offsetof(DrawVertex, uv));
-    if (SDL_RenderGeometryRaw(m_renderer, texture, xy, stride, color, stride, uv, stride,
-                              static_cast<int>(vertexCount), indices, static_cast<int>(indexCount),
-                              sizeof(std::int32_t)) != 0) {
-        LogError(std::string("renderer: a geometry call failed: ") + SDL_GetError());
+    const char* base = reinterpret_cast<const char*>(vertices.data());
+    const auto* xy = reinterpret_cast<const float*>(base + offsetof(DrawVertex, position));
+    const auto* color = reinterpret_cast<const SDL_Color*>(base + offsetof(DrawVertex, color));
+    const auto* uv = reinterpret_cast<const float*>(base + offsetof(DrawVertex, uv));
+    if (SDL_RenderGeometryRaw(m_renderer, texture, xy, stride, color, stride, texture ? uv : nullptr, stride,
+                              static_cast<int>(vertices.size()), indices.data(),
+                              static_cast<int>(indices.size()), sizeof(std::int32_t)) != 0) {
+        if (!m_warnedGeometry) LogError(std::string("renderer: a geometry call failed: ") + SDL_GetError());
+        m_warnedGeometry = true;
         return;
     }
     ++m_stats.drawCalls;
-    m_stats.triangles += static_cast<std::int64_t>(triangles);
+    m_stats.triangles += m_packer.Triangles();
 }
 
 Bitmap Renderer::ReadPixels() const

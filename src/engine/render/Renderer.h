@@ -6,6 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/DrawBatches.h"
+#include "engine/render/MeshPacker.h"
 #include "engine/render/TextureCache.h"
 
 #include <cstdint>
@@ -62,11 +63,10 @@ class Renderer {
     int m_width, m_height;
     std::unique_ptr<TextureCache> m_textures;
     std::vector<DrawBatch> m_batches;
-    std::vector<DrawVertex> m_vertices; // a run of several items, joined
-    std::vector<std::int32_t> m_indices;
-    std::vector<std::int32_t> m_separated; // indices with the quad shortcut defeated
+    MeshPacker m_packer;
     RenderStats m_stats;
-    bool m_warnedBadIndex = false;
+    bool m_warnedBadIndex = false; // each said once, not every frame
+    bool m_warnedGeometry = false;
 };
 
 } // namespace tilehost::engine

@@ -25,7 +25,7 @@ TEST(DrawBatches, NeighboursSharingTextureClipAndBlendBecomeOneGeometryCall)
 {
     auto a = Solid("a", {255, 0, 0, 255});
     auto b = Solid("b", {0, 255, 0, 255});
-    const ClipRect clip{0, 0, 16, 16};
+    const ClipRect clip{0, 0, 16, 32};
     QuadScene scene;
     // Runs: a a | b b b | a | (none) (none) | a clipped a clipped | a additive
     for (int i = 0; i < 2; ++i)
@@ -166,6 +166,59 @@ TEST(Renderer, RefusesScreenSizesOutsideTheLimits)
 {
     EXPECT_THROW(Renderer::CreateHeadless(0, 10), tilehost::Error);
     EXPECT_THROW(Renderer::CreateHeadless(10, 20000), tilehost::Error);
+}
+
+} // namespace
+} // namespace tilehost::engine
+
+namespace tilehost::engine {
+namespace {
+
+// Columns of a frame's row as run lengths of equal colours.
+std::vector<int> Runs(const Bitmap& frame, int y, int from, int to)
+{
+    std::vector<int> runs;
+    for (int x = from; x < to; ++x) {
+        if (x == from || frame.At(x, y) != frame.At(x - 1, y))
+            runs.push_back(1);
+        else
+            ++runs.back();
+    }
+    return runs;
+}
+
+TEST(Renderer, TexelsLandExactlyWhateverOrderAQuadComesIn)
+{
+    // 16 texels in stripes of 4, drawn 1:1: every stripe must be 4 pixels wide.
+    auto strip = Texture::Create("strip", 16, 1, FilterMode::Point);
+    for (int x = 0; x < 16; ++x)
+        strip->SetPixel(x, 0, (x / 4) % 2 ? Color32{255, 255, 255, 255} : Color32{255, 0, 0, 255});
+    const Color32 white{255, 255, 255, 255};
+    const DrawVertex bl{{0, 4}, white, {0, 1}}, br{{16, 4}, white, {1, 1}}, tr{{16, 0}, white, {1, 0}},
+        tl{{0, 0}, white, {0, 0}};
+    auto shifted = [](DrawVertex v, float dy) {
+        v.position.y += dy;
+        return v;
+    };
+    test::QuadScene scene;
+    scene.AddMesh({bl, tl, tr, br}, {0, 1, 2, 2, 3, 0}, strip.get()); // bottom-up, shared
+    scene.AddMesh(
+        {shifted(bl, 4), shifted(tl, 4), shifted(tr, 4), shifted(tr, 4), shifted(br, 4), shifted(bl, 4)},
+        {0, 1, 2, 3, 4, 5}, strip.get()); // a triangle stream
+    scene
+        .AddMesh({shifted(tl, 8), shifted(tr, 8), shifted(br, 8), shifted(bl, 8)}, {0, 1, 2, 0, 2, 3},
+                 strip.get())
+        .clip = ClipRect{2, 8, 12, 4}; // clipped at 1:1
+
+    auto renderer = Renderer::CreateHeadless(16, 12);
+    renderer->Draw(scene.list);
+    const Bitmap frame = renderer->ReadPixels();
+    EXPECT_EQ(Runs(frame, 1, 0, 16), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(Runs(frame, 5, 0, 16), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(Runs(frame, 9, 0, 16), (std::vector<int>{2, 2, 4, 4, 2, 2}));
+    EXPECT_EQ(frame.At(1, 9), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(frame.At(2, 9), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(renderer->LastFrame().triangles, 6);
 }
 
 } // namespace
