@@ -1,1 +1,2 @@
-tilehost_bench(NAME bench_render SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render/QuadsBench.cpp DEPS engine_render)
+tilehost_bench(NAME bench_render SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render/QuadsBench.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/render/UiFrameBench.cpp DEPS engine_render engine_ui)

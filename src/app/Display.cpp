@@ -2,6 +2,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/frame/Engine.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/canvas/Screen.h"
 
 #include <charconv>
 #include <cstdio>
@@ -73,6 +75,7 @@ void FinishDisplayOptions(DisplayOptions& options)
 Display::Display(engine::Engine& engine, const DisplayOptions& options, const std::string& title)
     : m_engine(engine)
 {
+    engine::Screen::SetSize(options.width, options.height);
     std::unique_ptr<engine::Renderer> renderer;
     if (options.window) {
         // Paced by --fps, not by the display's refresh.

@@ -5,7 +5,6 @@
 #include "engine/core/Files.h"
 
 #include <cassert>
-#include <fstream>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -61,10 +60,7 @@ void WritePng(const std::filesystem::path& path, const Bitmap& image)
         throw Error("cannot encode " + path.string() + " as PNG");
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) throw Error("cannot write " + path.string());
+    WriteFileBytes(path, png);
 }
 
 Bitmap ReadPng(const std::filesystem::path& path)
