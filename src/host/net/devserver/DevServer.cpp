@@ -54,7 +54,8 @@ bool IsModuleName(const std::string& name)
 DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
 {
     const fs::path config = m_options.folder / "server.json";
-    rapidjson::Document doc = JsonText::ParseObject(engine::ReadFileText(config), "server.json: ", config.string());
+    rapidjson::Document doc =
+        JsonText::ParseObject(engine::ReadFileText(config), "server.json: ", config.string());
     auto member = [&](const char* key) -> const rapidjson::Value* {
         auto it = doc.FindMember(key);
         return it == doc.MemberEnd() ? nullptr : &it->value;
@@ -99,7 +100,7 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
     const fs::path main = m_options.folder / "main.lua";
     m_env.Run(engine::ReadFileText(main), "@" + main.string());
 
-    m_inbox = std::make_shared<DevServerInbox>();
+    m_inbox = std::make_shared<DevServerInbox>(m_options.maxInboxBytesPerSession);
     engine::WebSocketServerSettings settings;
     settings.address = m_options.address;
     settings.port = m_options.port;
@@ -114,7 +115,12 @@ DevServer::~DevServer()
 void DevServer::Poll(double now)
 {
     if (now > m_now) m_now = now;
-    for (DevServerEvent& event : m_inbox->Take())
+    std::vector<engine::WebSocketClientId> heldBack;
+    std::deque<DevServerEvent> events = m_inbox->Take(heldBack);
+    // Read on while these are handled: the inbox has room for each client again.
+    for (engine::WebSocketClientId client : heldBack)
+        m_server->ResumeReading(client);
+    for (DevServerEvent& event : events)
         Handle(event);
     RunTimers(m_now);
 }

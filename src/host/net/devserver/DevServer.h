@@ -31,6 +31,9 @@ struct DevServerOptions {
     std::uint16_t port = 0;                      // 0: any free port, see Port()
     bool verbose = false;                        // log every frame in and out
     std::function<void(const std::string&)> log; // null: standard output
+    // Bytes of one session's messages that may wait to be handled before its reading pauses,
+    // so that a session flooding the server cannot starve the others (see DevServerInbox).
+    std::size_t maxInboxBytesPerSession = 1024 * 1024;
 };
 
 class DevServer {
@@ -60,6 +63,8 @@ class DevServer {
     // Seconds from `now` to the next timer; none without timers.
     std::optional<double> NextTimer(double now) const;
     std::vector<SessionId> Sessions() const;
+    // The most bytes one session ever had waiting to be handled.
+    std::size_t MostQueuedBytes() const { return m_inbox->MostQueuedBytes(); }
     lua::Environment& Env() { return m_env; }
 
     // The script's operations.

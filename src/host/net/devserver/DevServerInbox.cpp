@@ -1,5 +1,6 @@
 #include "host/net/devserver/DevServerInbox.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tilehost::host {
@@ -31,10 +32,28 @@ void DevServerInbox::OnError(engine::WebSocketClientId client, std::string messa
     Add({Kind::Ended, client, {}, "failed: " + message});
 }
 
-std::deque<DevServerEvent> DevServerInbox::Take()
+bool DevServerInbox::WantsMore(engine::WebSocketClientId client)
 {
     std::lock_guard lock(m_mutex);
+    const auto found = m_bytes.find(client);
+    if (found == m_bytes.end() || found->second < m_maxBytesPerClient) return true;
+    m_heldBack.insert(client);
+    return false;
+}
+
+std::deque<DevServerEvent> DevServerInbox::Take(std::vector<engine::WebSocketClientId>& heldBack)
+{
+    std::lock_guard lock(m_mutex);
+    heldBack.assign(m_heldBack.begin(), m_heldBack.end());
+    m_heldBack.clear();
+    m_bytes.clear();
     return std::exchange(m_events, {});
+}
+
+std::size_t DevServerInbox::MostQueuedBytes()
+{
+    std::lock_guard lock(m_mutex);
+    return m_mostQueued;
 }
 
 void DevServerInbox::Wait(std::chrono::milliseconds timeout)
@@ -47,6 +66,14 @@ void DevServerInbox::Add(DevServerEvent event)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (event.kind == Kind::Ended) {
+            m_bytes.erase(event.client);
+            m_heldBack.erase(event.client);
+        } else if (const std::size_t size = event.data.size() + event.text.size(); size > 0) {
+            std::size_t& waiting = m_bytes[event.client];
+            waiting += size;
+            m_mostQueued = std::max(m_mostQueued, waiting);
+        }
         m_events.push_back(std::move(event));
     }
     m_cv.notify_one();

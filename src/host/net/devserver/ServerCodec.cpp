@@ -1,12 +1,12 @@
 #include "host/net/devserver/ServerCodec.h"
 
 #include "engine/core/Error.h"
+#include "engine/core/Utf8.h"
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/MessageProtocol.h"
 #include "host/net/socket/MessageType.h"
 #include "host/net/socket/codec/Decoder.h"
 #include "host/net/socket/codec/Encoder.h"
-#include "engine/core/Utf8.h"
 
 namespace tilehost::host {
 

@@ -32,14 +32,13 @@ class DevServerTest : public ::testing::Test {
         return options;
     }
 
-    // Runs client.py against the server, polling the server on this thread meanwhile; returns
-    // the lines the client printed.
-    std::vector<std::string> RunClient(DevServer& server, const std::string& scenario)
+    // Starts client.py against the server; the future holds what it printed.
+    static std::future<std::string> StartClient(DevServer& server, const std::string& scenario)
     {
         const std::string command = std::string(TILEHOST_PYTHON " ") + TILEHOST_SOURCE_DIR +
                                     "/tests/host/net/devserver/client.py " + std::to_string(server.Port()) +
                                     " " + scenario + " 2>&1";
-        auto output = std::async(std::launch::async, [command] {
+        return std::async(std::launch::async, [command] {
             std::string text;
             if (FILE* pipe = popen(command.c_str(), "r")) {
                 char buffer[4096];
@@ -49,6 +48,10 @@ class DevServerTest : public ::testing::Test {
             }
             return text;
         });
+    }
+    // Polls the server on this thread until the client has ended; the lines it printed.
+    std::vector<std::string> Finish(DevServer& server, std::future<std::string>& output)
+    {
         while (output.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
             server.Wait(std::chrono::milliseconds(10));
             server.Poll(now += 0.01);
@@ -59,6 +62,12 @@ class DevServerTest : public ::testing::Test {
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+    // Runs client.py against the server, polling the server meanwhile.
+    std::vector<std::string> RunClient(DevServer& server, const std::string& scenario)
+    {
+        auto output = StartClient(server, scenario);
+        return Finish(server, output);
     }
 
     bool Logged(const std::string& text) const
@@ -103,6 +112,29 @@ TEST_F(DevServerTest, ClosesClientsThatBreakTheProtocol)
     EXPECT_THAT(RunClient(server, "early"), ElementsAre("closed 1002"));
     EXPECT_TRUE(Logged("data before the handshake"));
     EXPECT_TRUE(server.Sessions().empty());
+}
+
+TEST_F(DevServerTest, ASessionFloodingTheServerNeitherFillsItsMemoryNorStarvesTheOthers)
+{
+    DevServerOptions options = Options();
+    options.verbose = false;
+    options.maxInboxBytesPerSession = 64 * 1024;
+    DevServer server(options);
+    auto flood = StartClient(server, "flood");
+    // Once the flood is being handled, a second client comes and is greeted.
+    for (int i = 0; i < 6000 && server.Env().Evaluate<int>("return counted") == 0; ++i) {
+        server.Wait(std::chrono::milliseconds(10));
+        server.Poll(now += 0.01);
+    }
+    ASSERT_GT(server.Env().Evaluate<int>("return counted"), 0);
+    auto greet = StartClient(server, "greet");
+    const auto greeted = Finish(server, greet);
+    ASSERT_FALSE(greeted.empty());
+    EXPECT_THAT(greeted[0], StartsWith(R"(frame 1 {"code":200,)"));
+    EXPECT_THAT(Finish(server, flood),
+                ElementsAre(StartsWith("frame 1 "), R"(response 1 {"got":{"last":1},"route":"area.echo"})"));
+    EXPECT_EQ(server.Env().Evaluate<int>("return counted"), 20000); // nothing lost, all before the echo
+    EXPECT_LE(server.MostQueuedBytes(), 64u * 1024 + 256);          // one message past the bound at most
 }
 
 TEST_F(DevServerTest, TimersFollowTheCallersClock)

@@ -1,5 +1,6 @@
 """An independent client of the game-server protocol for the development server tests, written
 from the protocol description. Usage: client.py PORT SCENARIO; prints one line per thing it saw.
+Scenarios: flow, bad, early, flood (20,000 notifies as fast as they go), greet (a handshake).
 
 Frames: type byte, 24-bit big-endian body length, body. Data bodies: flag byte (bit 0 route
 compressed, bits 1-3 type: 0 request, 1 notify, 2 response, 3 push), varint id for requests and
@@ -110,9 +111,25 @@ async def early(ws):
     await until_closed(ws)
 
 
+async def flood(ws):
+    # As fast as the server takes them: 20,000 notifies of about 200 bytes, then a request whose
+    # response comes after all of them have been handled.
+    await handshake(ws)
+    body = b'{"pad":"' + b"x" * 180 + b'"}'
+    for _ in range(20000):
+        await ws.send(notify("area.count", body))
+    await ws.send(request(1, "area.echo", b'{"last":1}', code=7))
+    print(describe(await ws.recv()))
+
+
+async def greet(ws):
+    await handshake(ws)
+
+
 async def main(port, scenario):
+    scenarios = {"flow": flow, "bad": bad, "early": early, "flood": flood, "greet": greet}
     async with websockets.connect("ws://127.0.0.1:%s" % port) as ws:
-        await asyncio.wait_for({"flow": flow, "bad": bad, "early": early}[scenario](ws), 20)
+        await asyncio.wait_for(scenarios[scenario](ws), 60)
 
 
 asyncio.run(main(sys.argv[1], sys.argv[2]))
