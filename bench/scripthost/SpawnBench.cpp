@@ -1,0 +1,87 @@
+// What one script component costs to make and to keep, against what its parts cost on their own.
+// Spawn: 1,000 objects with a script component (AddComponentLua), against 1,000 plain Lua objects
+// with the same fields made by a Lua loop plus 1,000 engine objects made from C++. "ratio" =
+// ours / baseline. Footprint: the Lua heap one component adds, against one plain Lua object of
+// the class with the same fields. "heap_ratio" = ours / plain.
+#include "scripthost/PackagedDemo.h"
+
+#include "host/bridge/CSLuaBridge.h"
+#include "host/script/GameObjectLuaCompExt.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tilehost;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCount = 1000;
+
+const char* kCounter =
+    "local C = class('game.Counter') function C:Update() self.n = (self.n or 0) + 1 end return C";
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double HeapBytes(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT);
+    return lua_gc(L, LUA_GCCOUNT) * 1024.0 + lua_gc(L, LUA_GCCOUNTB);
+}
+
+void SpawnAndFootprint(benchmark::State& state)
+{
+    bench::PackagedDemo demo;
+    demo.AddModule("game/Counter.lua", kCounter);
+    double ours = 0, baseline = 0, ourHeap = 0, plainHeap = 0;
+    for (auto _ : state) {
+        auto engine = demo.MakeEngine();
+        engine::World& world = engine->GetWorld();
+        lua::Environment& env = host::CSLuaBridge::LuaEnv();
+        lua_State* L = env.State();
+        // The class is loaded and one component made before timing, as a screen's later objects find it.
+        host::GameObjectLuaCompExt::AddComponentLua(world.CreateGameObject("first"), "game.Counter");
+        env.Run("plain = {} Counter = require('game.Counter')", "=bench");
+
+        const double heapBefore = HeapBytes(L);
+        auto start = Clock::now();
+        for (int i = 0; i < kCount; ++i)
+            host::GameObjectLuaCompExt::AddComponentLua(world.CreateGameObject("c"), "game.Counter");
+        ours += Seconds(start);
+        ourHeap += (HeapBytes(L) - heapBefore) / kCount;
+
+        // The same fields as the component's table: its class, the two engine objects, a counter.
+        const double plainBefore = HeapBytes(L);
+        start = Clock::now();
+        env.Run("for i = 1, 1000 do local o = Counter.new() o.component = i o.gameObject = i o.n = 0 "
+                "plain[i] = o end",
+                "=bench");
+        std::vector<engine::GameObject*> objects;
+        objects.reserve(kCount);
+        for (int i = 0; i < kCount; ++i)
+            objects.push_back(&world.CreateGameObject("c"));
+        baseline += Seconds(start);
+        plainHeap += (HeapBytes(L) - plainBefore) / kCount;
+        benchmark::DoNotOptimize(objects.data());
+
+        engine.reset();
+        host::CSLuaBridge::Dispose();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
+    state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
+    state.counters["ratio"] = ours / baseline;
+    state.counters["heap_bytes_per_component"] = ourHeap / n;
+    state.counters["heap_bytes_per_plain_object"] = plainHeap / n;
+    state.counters["heap_ratio"] = ourHeap / plainHeap;
+}
+BENCHMARK(SpawnAndFootprint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
