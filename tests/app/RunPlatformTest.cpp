@@ -56,6 +56,22 @@ TEST_F(RunPlatformTest, TheDemoReceivesNativeMessagesAndShowsThePackageVersion)
     EXPECT_THAT(run.output, HasSubstr("native message: WXShare:ok:https://example.invalid/table/1"));
 }
 
+TEST_F(RunPlatformTest, WithoutAJavaVmTheCallsFailAndTheRunGoesOn)
+{
+    // JAVA_HOME names the Java to use; here one that holds no VM.
+    setenv("JAVA_HOME", (dir / "no-java").c_str(), 1);
+    const RunResult run =
+        Run({"--java-classpath", kJavaClasses, "--native-message", "Platform:OnMessage:still here"});
+    unsetenv("JAVA_HOME");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output,
+                HasSubstr("Java VM: cannot load " + (dir / "no-java").string() + "/lib/server/libjvm.so"));
+    EXPECT_THAT(run.output, HasSubstr("no package version: Java interop is not available here"));
+    EXPECT_THAT(run.output, HasSubstr("sharing needs the native SDK's Java classes"));
+    EXPECT_THAT(run.output, HasSubstr("native message: still here"));
+    EXPECT_THAT(run.output, HasSubstr("Demo: 3 frames"));
+}
+
 TEST_F(RunPlatformTest, ABadNativeMessageIsRefused)
 {
     const RunResult run = Run({"--native-message", "Platform-only"});

@@ -8,7 +8,6 @@
 #include "engine/platform/NativeMessages.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -23,12 +22,12 @@ std::string g_classPath;
 JavaVM* g_vm = nullptr;
 bool g_tried = false; // a process gets one VM: a failed start is not retried
 
+// The user's JAVA_HOME when set (also when it holds no VM: that is what they asked for), else
+// the JDK the build was configured with.
 std::string LibraryPath()
 {
-    if (const char* home = std::getenv("JAVA_HOME"); home && *home) {
-        const std::string path = std::string(home) + "/lib/server/libjvm.so";
-        if (std::filesystem::exists(path)) return path;
-    }
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home)
+        return std::string(home) + "/lib/server/libjvm.so";
     return TILEHOST_JVM_LIBRARY;
 }
 
@@ -130,11 +129,11 @@ jchar LowSurrogate(char32_t c)
 void JavaVm::SetClassPath(std::string classPath)
 {
     std::lock_guard lock(g_mutex);
-    if (g_tried) {
+    if (g_tried && classPath != g_classPath) {
         LogWarning("Java VM: already started; the class path '" + classPath + "' comes too late");
         return;
     }
-    g_classPath = std::move(classPath);
+    if (!g_tried) g_classPath = std::move(classPath);
 }
 
 const std::string& JavaVm::ClassPath()

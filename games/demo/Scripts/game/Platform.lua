@@ -15,7 +15,7 @@ function Platform:Awake()
     if ok then
         Log.Info("package version " .. version, "Platform")
     else
-        Log.Warning("no package version: " .. tostring(version), "Platform")
+        Log.Waring("no package version: " .. tostring(version), "Platform")
         version = "unknown"
     end
     Host.PlatformManager.GetInstance():InitCrashReporter("tilehost-demo", true, "desktop", "demo player", version)
