@@ -26,6 +26,34 @@ class EngineBindingTest : public LuaFixture {
     engine::Engine engine;
 };
 
+TEST_F(EngineBindingTest, AScriptNestingAHundredThousandObjectsLeavesTheHostStanding)
+{
+    Run(R"(
+        local GameObject = Host.Engine.GameObject
+        root = GameObject("root")
+        local parent = root
+        for i = 1, 100000 do
+            local child = GameObject("n")
+            child.transform:SetParent(parent.transform)
+            parent = child
+        end
+        leaf = parent
+        root:SetActive(false)
+        hidden = not leaf.activeInHierarchy
+        root:SetActive(true)
+        copy = GameObject.Instantiate(root)
+        local depth, t = 0, copy.transform
+        while t.childCount > 0 do t = t:GetChild(0) depth = depth + 1 end
+        copyDepth = depth
+        GameObject.DestroyImmediate(copy)
+        GameObject.Destroy(root)
+    )");
+    EXPECT_TRUE(Global<bool>("hidden"));
+    EXPECT_EQ(Global<int>("copyDepth"), 100000);
+    engine.Step(0); // the deferred destruction of the chain
+    EXPECT_FALSE(Eval<bool>("pcall(function() return root.name end)")); // a destroyed object says so
+}
+
 TEST_F(EngineBindingTest, GameObjectsAndTransforms)
 {
     Run(R"(

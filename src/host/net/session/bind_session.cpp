@@ -66,7 +66,9 @@ void BindNet(lua::Registry& r)
         .Method("ImmediateSendHeartBeat", &Protocol::ImmediateSendHeartBeat)
         .Method("getQuinceClient", &Protocol::getQuinceClient)
         .Property("SignalIntensity", &Protocol::SignalIntensity)
-        .Property("state", [](const Protocol& p) { return p.state; });
+        .Property("state", [](const Protocol& p) { return p.state; })
+        // The handshake service is not script-visible; its time limit is set here.
+        .StaticField("s_handshakeTimeoutSeconds", &HandShakeService::s_timeoutSeconds);
 
     auto client = r.Class<QuinceClient>("QuinceClient");
     if (r.Find(typeid(IEventEmitter)) != nullptr) client.Base<IEventEmitter>();

@@ -41,6 +41,10 @@ TEST_F(SessionLuaTest, ScriptsConnectRequestNotifyPauseAndDisconnect)
     EXPECT_EQ(Eval<int>("Host.NetError.MsgTypeError"), 5);
     EXPECT_EQ(Eval<std::string>("Host.NetEventName.EDisconnect"), "disconnect");
     EXPECT_EQ(Eval<int>("Host.QuinceClientProtoMode.Custom"), 1);
+    EXPECT_EQ(Eval<double>("Host.Protocol.s_handshakeTimeoutSeconds"), 10);
+    Run("Host.Protocol.s_handshakeTimeoutSeconds = 4");
+    EXPECT_EQ(host::HandShakeService::s_timeoutSeconds, 4);
+    Run("Host.Protocol.s_handshakeTimeoutSeconds = 10");
 
     Run("client = Host.QuinceClient(); client:InitClient(address, -1)");
     auto client = Global<std::shared_ptr<host::QuinceClient>>("client");
