@@ -16,8 +16,20 @@ end
 
 function Lobby:Start()
     Log.Info("lobby started", "Lobby")
+    self:ShowTable()
     require("game.NetClient").Start("demo player")
     Sound.Start()
+end
+
+-- The lobby's look comes from asset bundles (Bundles/ in the game folder, built by make run).
+function Lobby:ShowTable()
+    local res = Host.ResManager.GetInstance()
+    local logo = res:LoadTexture("UI/logo")
+    Log.Info("Lobby", "logo texture {0}x{1} from its bundle", { logo.width, logo.height })
+    local canvas = Host.Engine.GameObject.Find("Canvas")
+    local panel = res:LoadUI("UI/LobbyPanel", canvas.transform)
+    Log.Info("Lobby", "table {0} under {1}; bundles open: {2}",
+        { panel.name, canvas.name, table.concat(res:GetAllABList(), ", ") })
 end
 
 function Lobby:Update()
