@@ -199,7 +199,7 @@ void DevServer::HandleFrame(SessionId id, Session& session, const Bytes& frame)
         LogFrame(id, "<-", type, {});
         if (session.state != Session::State::AwaitAck) throw Error("a handshake acknowledgement out of turn");
         session.state = Session::State::Working;
-        if (m_onConnect.IsValid()) {
+        if (m_onConnect) {
             rapidjson::Document user;
             user.CopyFrom(session.user, user.GetAllocator());
             try {
@@ -280,7 +280,7 @@ void DevServer::Ended(SessionId id, const std::string& how)
     const bool working = it->second.state == Session::State::Working;
     m_sessions.erase(it);
     Log("client " + std::to_string(id) + " " + how);
-    if (working && m_onDisconnect.IsValid()) {
+    if (working && m_onDisconnect) {
         try {
             m_onDisconnect(id);
         } catch (const std::exception& e) {

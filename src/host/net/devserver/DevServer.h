@@ -42,9 +42,9 @@ class DevServer {
     // (session, body, route) → the response body (nil: an empty object); notifies' results are dropped.
     using RouteHandler =
         lua::Callable<std::optional<rapidjson::Document>(SessionId, rapidjson::Document, std::string)>;
-    using ConnectHandler = lua::Callable<void(SessionId, rapidjson::Document)>;
-    using DisconnectHandler = lua::Callable<void(SessionId)>;
-    using TimerHandler = lua::Callable<void()>;
+    using ConnectHandler = std::function<void(SessionId, const rapidjson::Document&)>;
+    using DisconnectHandler = std::function<void(SessionId)>;
+    using TimerHandler = std::function<void()>;
 
     // Reads the folder, runs main.lua and starts listening. Throws tilehost::Error (or a script
     // error) when either file is unusable or the port cannot be had.
