@@ -323,9 +323,11 @@ TEST_F(WebSocketConnectionTest, NoEventReachesADetachedHandler)
     connection->SetHandler(nullptr);
     const auto before = events->Events().size();
     connection->SendText("echo nobody hears");
-    connection->Close();
-    auto second = std::make_shared<ClientRecorder>(); // a new handler still gets what follows
+    // A new handler still gets what follows; set before the close, so that the end cannot come
+    // while no handler is attached.
+    auto second = std::make_shared<ClientRecorder>();
     connection->SetHandler(second);
+    connection->Close();
     second->WaitForEnd();
     EXPECT_EQ(events->Events().size(), before);
 }
