@@ -81,13 +81,14 @@ void CrashReporter::SetDefaults(Defaults defaults)
 void CrashReporter::Init(const std::string& appId)
 {
     if (appId.empty()) throw Error("the crash reporter needs an application id");
-    if (!IsOpen()) throw Error("the crash reporter has no folder for its reports");
     m_appId = appId;
     m_reportFrom = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(std::max(0.0, m_defaults.startDelaySeconds)));
     UpdateDumpHeader();
-    DebugLine("initialised for application " + appId + ", reports in " + m_folder.string());
+    DebugLine("initialised for application " + appId +
+              (IsOpen() ? ", reports in " + m_folder.string()
+                        : ", without a folder: errors are kept in memory only"));
 }
 
 void CrashReporter::InstallUncaughtErrorHandler()
@@ -121,7 +122,7 @@ void CrashReporter::Reset()
 void CrashReporter::OnLogEntry(const LogEntry& entry)
 {
     // The reporter's own lines (and anything logged while one entry is written) are not reported.
-    if (m_inEntry || !IsInitialised() || !IsOpen() || Rank(entry.type) < Rank(m_level)) return;
+    if (m_inEntry || !IsInitialised() || Rank(entry.type) < Rank(m_level)) return;
     if (std::chrono::steady_clock::now() < m_reportFrom) return;
     if (static_cast<int>(m_recorded.size()) >= kMaxRecordedErrors) return;
     m_inEntry = true;
@@ -130,6 +131,13 @@ void CrashReporter::OnLogEntry(const LogEntry& entry)
         ~Leave() { flag = false; }
     } leave{m_inEntry};
     m_recorded.push_back({entry.type, entry.message, entry.stackTrace});
+    if (IsOpen()) AppendToErrorFile(entry);
+    DebugLine(std::string("recorded ") + LogTypeName(entry.type) + ": " + OneLine(entry.message));
+    if (m_quitAfterReport && m_quit) m_quit();
+}
+
+void CrashReporter::AppendToErrorFile(const LogEntry& entry)
+{
     if (m_errorFile.empty()) {
         m_errorFile = m_folder / ("errors-" + std::to_string(std::time(nullptr)) + "-" +
                                   std::to_string(::getpid()) + ".txt");
@@ -141,9 +149,6 @@ void CrashReporter::OnLogEntry(const LogEntry& entry)
     if (!entry.stackTrace.empty()) out << entry.stackTrace << "\n";
     if (static_cast<int>(m_recorded.size()) == kMaxRecordedErrors)
         out << "(no further errors are recorded in this run)\n";
-    out.flush();
-    DebugLine(std::string("recorded ") + LogTypeName(entry.type) + ": " + OneLine(entry.message));
-    if (m_quitAfterReport && m_quit) m_quit();
 }
 
 void CrashReporter::UpdateDumpHeader()

@@ -50,7 +50,7 @@ class CrashReporter {
 
     void SetDefaults(Defaults defaults);
     void SetDebugMode(bool debug) { m_debug = debug; }
-    // Throws tilehost::Error for an empty id or when no folder is open.
+    // Throws tilehost::Error for an empty id. Without an open folder errors are kept in memory.
     void Init(const std::string& appId);
     // Entries of this importance or more are reported (exception > error > assert > warning > log).
     void SetReportLevel(LogType level) { m_level = level; }
@@ -75,6 +75,7 @@ class CrashReporter {
   private:
     CrashReporter() = default;
     void OnLogEntry(const LogEntry& entry);
+    void AppendToErrorFile(const LogEntry& entry);
     void UpdateDumpHeader();
     void DebugLine(const std::string& text) const;
 

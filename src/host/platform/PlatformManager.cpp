@@ -11,14 +11,20 @@ namespace tilehost::host {
 namespace {
 
 // The runner opens the reporter at start; a host without it reports under the persistent folder.
+// A folder that cannot be made leaves the reporter keeping errors in memory only.
 void EnsureOpen(engine::CrashReporter& reporter)
 {
     if (reporter.IsOpen()) return;
     engine::Engine* engine = engine::Engine::Current();
     engine::Storage* storage = engine ? engine->GetStorage() : nullptr;
-    if (storage == nullptr)
-        throw Error("PlatformManager.InitCrashReporter: no persistent data folder for the reports");
-    reporter.Open(std::filesystem::path(storage->PersistentDataPath()) / engine::CrashReporter::kFolderName);
+    try {
+        if (storage == nullptr) throw Error("no persistent data folder");
+        reporter.Open(std::filesystem::path(storage->PersistentDataPath()) /
+                      engine::CrashReporter::kFolderName);
+    } catch (const Error& e) {
+        engine::LogWarning(std::string("[PlatformManager.InitCrashReporter]: no crash reports on disk: ") +
+                           e.what());
+    }
 }
 
 } // namespace

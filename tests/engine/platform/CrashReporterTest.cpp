@@ -123,9 +123,16 @@ TEST_F(CrashReporterTest, DamagedAndLeftoverDumps)
 TEST_F(CrashReporterTest, ErrorsAtOrAboveTheReportLevelAreRecorded)
 {
     auto& reporter = CrashReporter::Instance();
-    EXPECT_THROW(reporter.Init("app"), Error); // no folder yet
-    reporter.Open(folder);
     EXPECT_THROW(reporter.Init(""), Error);
+    // Without a folder, errors are kept in memory only.
+    reporter.Init("app-0");
+    reporter.InstallUncaughtErrorHandler();
+    LogException("kept in memory");
+    ASSERT_EQ(reporter.RecordedErrors().size(), 1u);
+    reporter.Reset();
+    EXPECT_TRUE(reporter.RecordedErrors().empty());
+
+    reporter.Open(folder);
     int quits = 0;
     reporter.SetQuitCallback([&] { ++quits; });
     reporter.SetQuitAfterReport(false);
