@@ -47,7 +47,10 @@ set(TILEHOST_JVM_TEST_ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_ha
 # tilehost_test(NAME name [DEPS targets...] [SOURCES files...] [LABELS labels...]
 #               [ENVIRONMENT VAR=value...])
 # A GoogleTest executable of every .cpp in the calling folder (or SOURCES), registered with
-# CTest one case at a time. TILEHOST_SOURCE_DIR and TILEHOST_PYTHON reach the tests as macros.
+# CTest one case at a time as "<name>:<Suite.Case>" (parameterised cases by their parameter's
+# name, never its bytes). Each case is labelled with its layer, the folder under tests/
+# (engine, lua, host, app), so `ctest -L host` runs one layer. TILEHOST_SOURCE_DIR and
+# TILEHOST_PYTHON reach the tests as macros.
 function(tilehost_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -64,15 +67,17 @@ function(tilehost_test)
     TILEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TILEHOST_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TILEHOST_PYTHON="/usr/bin/python3")
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${relative}")
+  # A folder's labels reach every test in it; discovered tests cannot carry a list of labels.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${layer} ${ARG_LABELS})
   # Empty values would shift the property pairs: only the ones given.
   set(properties TIMEOUT 300)
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
-  endif()
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:" PROPERTIES ${properties})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_NAME}:" NO_PRETTY_VALUES
+    PROPERTIES ${properties})
 endfunction()
 
 # tilehost_bench(NAME name SOURCES files... [DEPS targets...])
@@ -101,7 +106,10 @@ function(tilehost_fuzz)
     add_executable(${ARG_NAME} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     add_test(NAME ${ARG_NAME}.corpus
       COMMAND ${ARG_NAME} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${ARG_NAME})
-    set_tests_properties(${ARG_NAME}.corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
+    # Labelled with the layer of the code it feeds (its first dependency: host_..., lua_..., engine_...).
+    list(GET ARG_DEPS 0 first_dep)
+    string(REGEX REPLACE "_.*" "" layer "${first_dep}")
+    set_tests_properties(${ARG_NAME}.corpus PROPERTIES TIMEOUT 300 LABELS "fuzz;${layer}")
   endif()
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${ARG_NAME} PRIVATE ${TILEHOST_WARNINGS})

@@ -89,13 +89,13 @@ void InterruptHandlers::Rearm()
     lua::ScriptLimits::ClearInterrupt();
 }
 
-void WarnIfNoDOV(const engine::World& world, const std::string& sceneName)
+void ReportMissingDOV(const engine::World& world, const std::string& sceneName, const std::string& sceneFile)
 {
     for (const engine::GameObject* root : world.RootObjects())
         if (root->Name() == "DOV") return;
-    engine::LogWarning("the first scene '" + sceneName +
-                       "' has no root object \"DOV\": script components and the host's managers live "
-                       "under it, so scripts will not start");
+    engine::LogError(sceneFile + ": the first scene '" + sceneName +
+                     "' has no root object \"DOV\": script components and the host's managers live "
+                     "under it, so scripts will not start");
 }
 
 } // namespace tilehost::app

@@ -1,7 +1,8 @@
 #pragma once
 // What keeps `tilehost run` in the user's hands whatever the scripts do: a watchdog on each call
 // into scripts, a memory budget for them, Ctrl-C and SIGTERM that end a running script and then
-// the run, and a warning when the first scene lacks the root every script needs.
+// the run, and an error (which fails the run) when the first scene lacks the root every script
+// needs.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ class InterruptHandlers {
     static void Rearm();
 };
 
-// Logs one warning when the loaded first scene has no root object "DOV".
-void WarnIfNoDOV(const engine::World& world, const std::string& sceneName);
+// Logs one error, naming the scene and its file, when the loaded first scene has no root object
+// "DOV".
+void ReportMissingDOV(const engine::World& world, const std::string& sceneName, const std::string& sceneFile);
 
 } // namespace tilehost::app

@@ -151,16 +151,17 @@ int Environment::HostSearcher(lua_State* L)
         lua_pushfstring(L, "no host loader for module '%s'", name.c_str());
         return 1;
     }
-    std::optional<std::string> bytes;
+    std::optional<ModuleSource> module;
     Guard(L, [&] {
-        bytes = env->m_loader(name);
+        module = env->m_loader(name);
         return 0;
     });
-    if (!bytes) {
+    if (!module) {
         lua_pushfstring(L, "no module '%s' from the host loader", name.c_str());
         return 1;
     }
-    if (luaL_loadbufferx(L, bytes->data(), bytes->size(), name.c_str(), "t") != LUA_OK)
+    const std::string& chunkName = module->chunkName.empty() ? name : module->chunkName;
+    if (luaL_loadbufferx(L, module->text.data(), module->text.size(), chunkName.c_str(), "t") != LUA_OK)
         return luaL_error(L, "error loading module '%s':\n\t%s", name.c_str(), lua_tostring(L, -1));
     lua_pushstring(L, name.c_str());
     return 2;
@@ -183,6 +184,12 @@ void Environment::Run(std::string_view text, const std::string& chunkName)
     StackRestore restore(L);
     Load(text, chunkName);
     ProtectedCall(L, 0, 0);
+}
+
+void Environment::Compile(std::string_view text, const std::string& chunkName)
+{
+    StackRestore restore(State());
+    Load(text, chunkName);
 }
 
 void Environment::Tick()

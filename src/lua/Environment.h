@@ -28,8 +28,18 @@ namespace tilehost::lua {
 
 class Environment {
   public:
-    // The module's bytes, or nullopt when the loader has no such module.
-    using ModuleLoader = std::function<std::optional<std::string>(const std::string& name)>;
+    // A module's text and the chunk name its errors and tracebacks show. "@path" names a file
+    // ("@Scripts/game/Lobby.lua" shows as Scripts/game/Lobby.lua:12); empty uses the module name.
+    struct ModuleSource {
+        ModuleSource(std::string text, std::string chunkName = {})
+            : text(std::move(text)), chunkName(std::move(chunkName))
+        {
+        }
+        std::string text;
+        std::string chunkName;
+    };
+    // The module, or nullopt when the loader has no such module.
+    using ModuleLoader = std::function<std::optional<ModuleSource>(const std::string& name)>;
     using BindFunction = void (*)(Registry&);
 
     explicit Environment(const ScriptLimits& limits = ScriptLimits::Defaults());
@@ -47,6 +57,8 @@ class Environment {
 
     // Runs Lua text with a chunk name; a Lua error throws ScriptError.
     void Run(std::string_view text, const std::string& chunkName);
+    // Compiles Lua text without running it; a syntax error throws ScriptError.
+    void Compile(std::string_view text, const std::string& chunkName);
     // Runs Lua text and converts its first result.
     template <class T> T Evaluate(std::string_view text, const std::string& chunkName = "=eval");
 

@@ -60,9 +60,7 @@ class RunGuardTest : public ::testing::Test {
     RunResult Run(std::vector<std::string> options, const std::string& marker = {}, int signal = SIGINT)
     {
         const std::string packaged = (dir / "packaged").string();
-        const std::string package = TILEHOST_SOURCE_DIR "/scripts/package-game " + kTilehost + " " +
-                                    (dir / "game").string() + " " + packaged;
-        EXPECT_EQ(std::system(package.c_str()), 0);
+        EXPECT_EQ(RunProgram({kTilehost, "package", (dir / "game").string(), packaged}).exitCode, 0);
         std::vector<std::string> args{
             kTilehost, "run", packaged, "--fps", "0", "--runtime", (dir / "rt").string()};
         args.insert(args.end(), options.begin(), options.end());
@@ -74,7 +72,7 @@ class RunGuardTest : public ::testing::Test {
 TEST_F(RunGuardTest, TheWatchdogEndsEndlessUpdatesAndTheRunGoesOn)
 {
     Probe("function Probe:Update() while true do end end");
-    const RunResult run = Run({"--frames", "3", "--script-timeout", "0.1"});
+    const RunResult run = Run({"--frames", "3", "--script-timeout", "0.1", "--keep-going"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_THAT(run.output, HasSubstr("script ran longer than 0.1 s"));
     EXPECT_THAT(run.output, HasSubstr("Guard: 3 frames"));
@@ -97,7 +95,7 @@ TEST_F(RunGuardTest, ScriptsOverTheirMemoryGetAnErrorAndTheHostStaysUp)
 {
     Probe(R"(function Probe:Awake() local t = {} for i = 1, 1e9 do t[i] = i end end
              function Probe:Update() if not self.said then print('still running') self.said = true end end)");
-    const RunResult run = Run({"--frames", "2", "--lua-memory", "32"});
+    const RunResult run = Run({"--frames", "2", "--lua-memory", "32", "--keep-going"});
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_THAT(run.output, HasSubstr("not enough memory"));
     EXPECT_THAT(run.output, HasSubstr("still running"));

@@ -8,7 +8,7 @@
 namespace tilehost::app::testing {
 
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& marker, int signal,
-                     std::chrono::seconds limit)
+                     std::chrono::seconds limit, const std::string& cwd)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
@@ -16,6 +16,7 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& ma
     if (child == 0) {
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

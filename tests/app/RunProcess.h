@@ -14,9 +14,11 @@ struct RunResult {
     bool timedOut = false;
 };
 
-// Runs `args` (args[0] the program); when `marker` appears in the output, sends `signal`.
-// Kills the process and reports timedOut when it has not ended within `limit`.
+// Runs `args` (args[0] the program) in the folder `cwd` (empty: this one); when `marker`
+// appears in the output, sends `signal`. Kills the process and reports timedOut when it has not
+// ended within `limit`.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& marker = {},
-                     int signal = SIGINT, std::chrono::seconds limit = std::chrono::seconds(60));
+                     int signal = SIGINT, std::chrono::seconds limit = std::chrono::seconds(60),
+                     const std::string& cwd = {});
 
 } // namespace tilehost::app::testing

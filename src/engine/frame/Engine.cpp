@@ -7,6 +7,7 @@
 #include "engine/platform/NativeMessages.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tilehost::engine {
 
@@ -61,12 +62,12 @@ void* Engine::Service(const std::string& key) const
     return nullptr;
 }
 
-std::string Engine::ReadSceneFile(const std::string& name) const
+World::SceneText Engine::ReadSceneFile(const std::string& name) const
 {
     if (m_settings.gameDir.empty()) throw Error("cannot load scene '" + name + "': no game folder is set");
     const std::string path = m_settings.gameDir + "/Scenes/" + name + ".json";
     try {
-        return ReadFileText(path);
+        return {ReadFileText(path), std::filesystem::path(path).lexically_normal().string()};
     } catch (const Error& e) {
         throw Error("cannot load scene '" + name + "': " + e.what());
     }

@@ -83,7 +83,7 @@ class Engine {
     bool QuitRequested() const { return m_quit; }
 
     // Reads the scene of that name from gameDir/Scenes (the default scene source).
-    std::string ReadSceneFile(const std::string& name) const;
+    World::SceneText ReadSceneFile(const std::string& name) const;
 
   private:
     void RunPhase(FramePhase phase);

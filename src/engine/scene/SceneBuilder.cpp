@@ -123,35 +123,40 @@ class Loader final : public FieldReader {
             const rapidjson::Value* description;
             Transform* parent;
             int depth;
+            std::string parentPath; // in this file: "DOV/Managers", empty for a root
         };
-        std::vector<Pending> stack{{&description, parent, 0}};
+        std::vector<Pending> stack{{&description, parent, 0, {}}};
         GameObject* root = nullptr;
         while (!stack.empty()) {
             const Pending next = stack.back();
             stack.pop_back();
             if (next.depth > kMaxDepth && m_side == nullptr)
                 throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
-            GameObject& object = CreateOne(*next.description, next.parent, next.depth == 0);
+            std::string path;
+            GameObject& object = CreateOne(*next.description, next.parent, next.depth == 0, next.parentPath, path);
             if (root == nullptr) root = &object;
             if (const auto* children = Member(*next.description, "children")) {
                 if (!children->IsArray()) throw Error("\"children\" must be a list");
                 const auto list = children->GetArray();
                 for (auto it = list.End(); it != list.Begin();) {
                     --it;
-                    stack.push_back({&*it, &object.GetTransform(), next.depth + 1});
+                    stack.push_back({&*it, &object.GetTransform(), next.depth + 1, path});
                 }
             }
         }
         return *root;
     }
 
-    // One object with its components, without its children.
-    GameObject& CreateOne(const rapidjson::Value& d, Transform* parent, bool topLevel)
+    // One object with its components, without its children; `path` becomes its path in the file.
+    GameObject& CreateOne(const rapidjson::Value& d, Transform* parent, bool topLevel, const std::string& parentPath,
+                          std::string& path)
     {
         if (!d.IsObject()) throw Error("an object description must be a JSON object");
         const auto* name = Member(d, "name");
         if (name == nullptr || !name->IsString()) throw Error("an object needs a \"name\" string");
-        m_where = "object '" + Str(*name) + "'";
+        // Clones may be deeper than files are allowed to be; they keep plain names.
+        path = parentPath.empty() || m_side != nullptr ? Str(*name) : parentPath + "/" + Str(*name);
+        m_where = "object '" + path + "'";
         const auto* plain = Member(d, "transform");
         const auto* rect = Member(d, "rectTransform");
         if (plain && rect) throw Error("an object has either \"transform\" or \"rectTransform\"");

@@ -120,8 +120,9 @@ void World::LoadScene(const std::string& name)
 {
     CheckSceneName(name);
     if (!m_sceneSource) throw Error("cannot load scene '" + name + "': no scene folder is set");
-    const std::string origin = "scene '" + name + "'";
-    auto document = ParseJsonDocument(m_sceneSource(name), origin);
+    SceneText scene = m_sceneSource(name);
+    const std::string origin = scene.origin.empty() ? "scene '" + name + "'" : scene.origin;
+    auto document = ParseJsonDocument(scene.text, origin);
     if (!document.IsObject() || !document.HasMember("objects") || !document["objects"].IsArray())
         throw Error(origin + " has no \"objects\" list");
     // Built (inactive) before anything is replaced, so a bad scene leaves the current one alone.

@@ -23,8 +23,17 @@ struct PreparedObjects;
 
 class World {
   public:
-    // Returns the text of the scene file of that name; throws tilehost::Error when there is none.
-    using SceneSource = std::function<std::string(const std::string& name)>;
+    // A scene's text and the name its errors give it (its file's path; empty: "scene 'Main'").
+    struct SceneText {
+        SceneText(std::string text, std::string origin = {})
+            : text(std::move(text)), origin(std::move(origin))
+        {
+        }
+        std::string text;
+        std::string origin;
+    };
+    // Returns the scene of that name; throws tilehost::Error when there is none.
+    using SceneSource = std::function<SceneText(const std::string& name)>;
 
     World();
     ~World();

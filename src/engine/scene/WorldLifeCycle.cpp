@@ -44,7 +44,12 @@ template <class F> inline bool World::CallSafely(const Component& component, con
 void World::ReportCallbackError(const Component& component, const char* what)
 {
     const std::string cls = component.Class() ? component.Class()->fullName : std::string("component");
-    const std::string where = cls + "." + what + " on '" + component.Name() + "'";
+    // The object's path ("DOV/Lobby") tells which of several same-named objects failed.
+    std::string path = component.Name();
+    for (const Transform* up = component.GetGameObject().GetTransform().Parent(); up != nullptr;
+         up = up->Parent())
+        path = up->GetGameObject().Name() + "/" + path;
+    const std::string where = cls + "." + what + " on '" + path + "'";
     try {
         throw;
     } catch (const std::exception& e) {

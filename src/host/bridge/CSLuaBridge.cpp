@@ -4,6 +4,14 @@
 
 namespace tilehost::host {
 
+namespace {
+// "@path" makes Lua show the path itself ("Scripts/game/Lobby.lua:12:"), not [string "..."].
+std::string ChunkName(const std::string& origin)
+{
+    return "@" + origin;
+}
+} // namespace
+
 std::unique_ptr<lua::Environment> CSLuaBridge::luaEnv;
 CSLuaBridge::NewLuaComponentDelegate CSLuaBridge::s_newLuaComponent;
 CSLuaBridge::GetComponentNameDelegate CSLuaBridge::s_getComponentName;
@@ -22,14 +30,17 @@ void CSLuaBridge::Init()
     luaEnv = std::make_unique<lua::Environment>(); // "rapidjson" is one of its built-ins
     for (const auto& bind : s_bindings)
         luaEnv->Bind(bind);
-    luaEnv->SetModuleLoader([](const std::string& name) -> std::optional<std::string> {
-        const Bytes bytes = ResManager::GetInstance()->LoadLua(name);
-        return std::string(bytes.begin(), bytes.end());
+    luaEnv->SetModuleLoader([](const std::string& name) -> std::optional<lua::Environment::ModuleSource> {
+        auto source = ResManager::GetInstance()->LoadLuaSource(name);
+        return lua::Environment::ModuleSource{std::string(source.bytes.begin(), source.bytes.end()),
+                                              ChunkName(source.origin)};
     });
 
-    const Bytes bootstrap = ResManager::GetInstance()->LoadLua("engine.LuaCSBridge");
-    luaEnv->Run(std::string_view(reinterpret_cast<const char*>(bootstrap.data()), bootstrap.size()),
-                "engine.LuaCSBridge");
+    // Chunks are named by their file, so that errors point at a line an editor can open.
+    const auto bootstrap = ResManager::GetInstance()->LoadLuaSource("engine.LuaCSBridge");
+    luaEnv->Run(
+        std::string_view(reinterpret_cast<const char*>(bootstrap.bytes.data()), bootstrap.bytes.size()),
+        ChunkName(bootstrap.origin));
 
     s_newLuaComponent = luaEnv->Global<NewLuaComponentDelegate>("CSCallLua_NewLuaComponent");
     s_getComponentName = luaEnv->Global<GetComponentNameDelegate>("CSCallLua_GetCompName");

@@ -2,7 +2,10 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "host/core/SingletonProvider.h"
+#include "host/messaging/MainComponent.h"
 #include "host/messaging/TypeNames.h"
 
 #include <exception>
@@ -55,8 +58,23 @@ void NotificationManager::Notify(const std::string& MsgName, std::optional<Objec
     Post(MsgName, std::move(payload));
 }
 
+void NotificationManager::WarnIfNothingPumps(const std::string& msgName)
+{
+    // Only `main` calls Update; without one in the scenes nothing is ever delivered, silently.
+    if (m_pumped || !engine::EngineLog::Instance().IsMainThread() || m_pumpChecked.exchange(true)) return;
+    engine::World* world = engine::World::Current();
+    if (world == nullptr) return;
+    for (engine::GameObject* root : world->RootObjects())
+        if (!root->GetComponentsInChildren<main>(true).empty()) return;
+    engine::LogWarning(
+        "PLOV.NotificationManager.Notify(\"" + msgName +
+        "\"): no object in the loaded scenes has the boot component main, so notifications are "
+        "never delivered; add {\"type\": \"main\"} to the components of \"DOV\" in the first scene");
+}
+
 void NotificationManager::Post(const std::string& MsgName, std::any payload)
 {
+    WarnIfNothingPumps(MsgName);
     std::lock_guard lock(m_lock);
     if (!registedCallbacks.contains(MsgName)) return;
     auto& queue = isInCalling.load(std::memory_order_acquire) ? delayedNotifyMsgs : realCallbacks;
@@ -65,6 +83,7 @@ void NotificationManager::Post(const std::string& MsgName, std::any payload)
 
 void NotificationManager::Update()
 {
+    m_pumped = true;
     std::unique_lock lock(m_lock);
     // A nested pump would clear the list its caller is walking.
     if (m_dispatching) throw Error("NotificationManager.Update called from inside a dispatch");

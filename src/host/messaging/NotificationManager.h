@@ -68,6 +68,7 @@ class NotificationManager {
   private:
     using CallbackList = std::vector<MsgCallback>;
     void Post(const std::string& msgName, std::any payload);
+    void WarnIfNothingPumps(const std::string& msgName);
     void Dispatch(const MessageObject& msg);
 
     mutable std::recursive_mutex m_lock;
@@ -78,6 +79,8 @@ class NotificationManager {
     bool m_dispatching = false;
     // Bumped by Reset, the one operation that removes entries (and so invalidates iterators).
     std::uint64_t m_generation = 0;
+    std::atomic<bool> m_pumped{false};      // Update has run at least once
+    std::atomic<bool> m_pumpChecked{false}; // the first notification looked for a `main`
     // Set and cleared under the lock; atomic for IsInCalling readers outside it.
     inline static std::atomic<bool> isInCalling{false};
 };

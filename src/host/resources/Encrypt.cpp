@@ -13,6 +13,7 @@
 namespace tilehost::host {
 
 std::string Encrypt::key;
+std::string Encrypt::keyOrigin;
 
 namespace {
 
@@ -51,7 +52,8 @@ Bytes ToBytes(const std::vector<std::uint32_t>& words, std::size_t size)
     return bytes;
 }
 
-void WalkFolder(const std::filesystem::path& folder, bool encipher, const Encrypt::FileDone& onFile)
+void WalkFolder(const std::filesystem::path& folder, bool encipher, const Encrypt::FileDone& onFile,
+                const Encrypt::SkipFile& skip)
 {
     std::error_code ec;
     std::vector<std::filesystem::path> folders, files;
@@ -60,10 +62,11 @@ void WalkFolder(const std::filesystem::path& folder, bool encipher, const Encryp
         else if (it->path().string().find(".lua") != std::string::npos) files.push_back(it->path());
     }
     if (ec) throw Error("cannot list script folder '" + folder.string() + "': " + ec.message());
-    for (const auto& sub : folders) WalkFolder(sub, encipher, onFile);
+    for (const auto& sub : folders) WalkFolder(sub, encipher, onFile, skip);
     for (const auto& file : files) {
         auto bytes = Encrypt::BLoadText(file.string());
         if (!bytes) throw Error("cannot read script file '" + file.string() + "'");
+        if (skip && skip(file, *bytes)) continue;
         Bytes result;
         if (encipher) {
             result = Encrypt::EnOneLua(*bytes, Encrypt::key);
@@ -105,8 +108,17 @@ std::optional<Bytes> Encrypt::DeEnOneLua(const Bytes& cipher, const std::string&
 
 std::optional<Bytes> Encrypt::DeEnOneLua(const Bytes& luaStr) { return DeEnOneLua(luaStr, key); }
 
-void Encrypt::EnAllLua(const std::string& path, const FileDone& onFile) { WalkFolder(path, true, onFile); }
-void Encrypt::DeEnAllLua(const std::string& path, const FileDone& onFile) { WalkFolder(path, false, onFile); }
+void Encrypt::EnAllLua(const std::string& path, const FileDone& onFile, const SkipFile& skip)
+{
+    WalkFolder(path, true, onFile, skip);
+}
+
+void Encrypt::DeEnAllLua(const std::string& path, const FileDone& onFile) { WalkFolder(path, false, onFile, {}); }
+
+bool Encrypt::IsEnciphered(const Bytes& bytes, const std::string& key)
+{
+    return !bytes.empty() && DeEnOneLua(bytes, key).has_value();
+}
 
 std::optional<Bytes> Encrypt::BLoadText(const std::string& resName)
 {

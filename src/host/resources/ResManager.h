@@ -8,6 +8,9 @@
 // asset of the bundle "res") lists one, else from the packaged resources. Bundles are opened
 // with their dependencies and cached by lower-cased name until unloaded; the update copy
 // ("<persistent>/upd/res/<name>") wins over the packaged one ("<data>!assets/res/<name>").
+//
+// During development a game's plain source folder (Scripts/) serves the script modules found
+// in neither the update folder nor the packaged resources.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "host/resources/Encrypt.h"
@@ -19,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,8 +51,21 @@ class ResManager : public engine::Behaviour {
     // The instance if there is one; never creates it.
     static ResManager* Existing() { return m_instance.Get(); }
 
+    // When not empty, the folder of plain script sources (a game's Scripts/, module "game.Lobby"
+    // is game/Lobby.lua) read, not deciphered, for modules that are neither in the update folder
+    // nor packaged. A development setting of the runner; shipped games leave it empty.
+    static std::filesystem::path s_sourceFolder;
+
+    // A module's runnable bytes and where they came from, as a file path the author knows
+    // ("Scripts/game/Lobby.lua", the packaged or update file) or the remote address.
+    struct ScriptSource {
+        Bytes bytes;
+        std::string origin;
+    };
+
     // The module's runnable bytes. Throws tilehost::Error when the module is found nowhere.
     Bytes LoadLua(const std::string& resName);
+    ScriptSource LoadLuaSource(const std::string& resName);
 
     // "LuaScripts/" + the module name with "." as "/" + ".lua".
     static std::string ScriptPath(const std::string& resName);
@@ -112,6 +129,7 @@ class ResManager : public engine::Behaviour {
     static std::function<void()> s_garbageCollector;
     std::shared_ptr<engine::BundleManifest> m_manifest;
     std::map<std::string, std::shared_ptr<engine::AssetBundle>> m_ABCntr;
+    static bool s_toldSourceFolder;
 };
 
 // Resolves the asset fields of scenes and templates ({"asset": path, "kind": kind}) through the

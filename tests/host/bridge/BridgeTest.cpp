@@ -12,6 +12,7 @@ using host::CSLuaBridge;
 using host::CSLuaEnvComponent;
 using host::GameObjectLuaCompExt;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 class Bridge : public test::HostFixture {
@@ -79,13 +80,16 @@ TEST_F(Bridge, FailedBootReachesTheFirstUserAndIsNotRetried)
 TEST_F(Bridge, MissingBootstrapAndUndecipherableModulesAreNotFound)
 {
     WriteScript("engine.LuaCSBridge", "return 1", false, /*encipher=*/false);
+    host::Encrypt::keyOrigin = "game.json";
     try {
         CSLuaBridge::Init();
         ADD_FAILURE() << "boot did not fail";
     } catch (const std::exception& e) {
-        EXPECT_THAT(e.what(), HasSubstr("not found"));
-        EXPECT_THAT(e.what(), HasSubstr("not enciphered with the script key"));
+        EXPECT_THAT(e.what(), HasSubstr("cannot decipher LuaScripts/engine/LuaCSBridge.lua from the packaged "
+                                        "resources with the script key from game.json"));
+        EXPECT_THAT(e.what(), Not(HasSubstr(kKey)));
     }
+    host::Encrypt::keyOrigin.clear();
     CSLuaBridge::Dispose();
     WriteBootstrap();
     EXPECT_THAT(ErrorOfRun("require('game.Nowhere')"), HasSubstr("LuaScripts/game/Nowhere.lua"));

@@ -89,13 +89,15 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
     m_handshake = JsonText::Write(response);
 
     m_env.Bind([this](lua::Registry& r) { BindDevServer(r, *this); });
-    m_env.SetModuleLoader([folder = m_options.folder](const std::string& name) -> std::optional<std::string> {
+    m_env.SetModuleLoader([folder = m_options.folder](
+                              const std::string& name) -> std::optional<lua::Environment::ModuleSource> {
         if (!IsModuleName(name)) return std::nullopt;
         std::string relative = name;
         std::replace(relative.begin(), relative.end(), '.', '/');
         const fs::path path = folder / (relative + ".lua");
         if (!fs::is_regular_file(path)) return std::nullopt;
-        return engine::ReadFileText(path);
+        return lua::Environment::ModuleSource{engine::ReadFileText(path),
+                                              "@" + path.lexically_normal().string()};
     });
     const fs::path main = m_options.folder / "main.lua";
     m_env.Run(engine::ReadFileText(main), "@" + main.string());

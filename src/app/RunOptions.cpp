@@ -1,0 +1,100 @@
+#include "app/RunOptions.h"
+
+#include "engine/core/Error.h"
+
+#include <cstdlib>
+
+namespace tilehost::app {
+
+namespace {
+const char* const kRunUsage = R"(usage: tilehost run GAME_DIR [options]
+
+Runs the game in GAME_DIR: reads GAME_DIR/game.json ("name", "firstScene", "scriptKey"),
+loads the first scene from GAME_DIR/Scenes/<firstScene>.json and runs frames in real time.
+Script modules are read from the update folder PERSISTENT/upd/LuaScripts/, else from
+GAME_DIR/Resources/LuaScripts/ (both enciphered with the script key), else plain from the
+source folder GAME_DIR/Scripts/ (module "game.Lobby" is Scripts/game/Lobby.lua).
+
+The run stops at the first script error and exits with 1; the report counts the errors.
+
+options:
+  --frames N          stop after N frames (default: run until the game quits or Ctrl-C)
+  --fps F             frames per second to pace at (default 60; 0 runs unpaced)
+  --watch             when a file under Scripts/ or Scenes/ changes, reset the scripts and
+                      reload the current scene (errors are shown and the run goes on)
+  --keep-going        run on after script errors (the exit code still counts them)
+  --persistent DIR    the persistent data folder (default: RUNTIME/persistent)
+  --runtime DIR       where the run writes its data, cache and persistent folders
+                      (default: $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>)
+  --log-level L       engine log shown on the console: log, warning, error or none (default log)
+  --script-key KEY    the key the game's scripts are enciphered with (default: game.json "scriptKey")
+  --help              this text
+)";
+
+const char* const kExitStatus = R"(
+exit status: 0 when the run ended without script errors, 1 after script errors or a failed
+start, 2 for flags that cannot be read.
+)";
+
+double ParseNumber(const std::string& flag, const std::string& text, double min)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= min) || value > 1e9)
+        throw Error(flag + " needs a number of at least " + std::to_string(static_cast<int>(min)) +
+                    ", got '" + text + "'");
+    return value;
+}
+} // namespace
+
+std::string RunUsage()
+{
+    return std::string(kRunUsage) + kRunAudioUsage + kRunPlatformUsage + kRunGuardUsage + kDisplayUsage + kExitStatus;
+}
+
+bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") return false;
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw Error(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--frames") {
+            const double n = ParseNumber(arg, value(), 1);
+            if (n != static_cast<double>(static_cast<long long>(n)))
+                throw Error("--frames needs a whole number");
+            options.frames = static_cast<long long>(n);
+        } else if (arg == "--fps") {
+            options.fps = ParseNumber(arg, value(), 0);
+        } else if (arg == "--watch") {
+            options.watch = true;
+        } else if (arg == "--keep-going") {
+            options.keepGoing = true;
+        } else if (arg == "--persistent") {
+            options.persistentDir = value();
+        } else if (arg == "--runtime") {
+            options.runtimeDir = value();
+        } else if (arg == "--log-level") {
+            options.logLevel = engine::StdoutLogSink::ParseLevel(value());
+        } else if (arg == "--script-key") {
+            options.scriptKey = value();
+        } else if (ParseRunAudioOption(args, i, options.audio)) {
+        } else if (ParseRunPlatformOption(args, i, options.platform)) {
+        } else if (ParseRunGuardOption(args, i, options.guard)) {
+        } else if (ParseDisplayFlag(args, i, options.display)) {
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw Error("unknown option '" + arg + "'");
+        } else if (options.gameDir.empty()) {
+            options.gameDir = arg;
+        } else {
+            throw Error("only one game folder can be run, got '" + arg + "' as well");
+        }
+    }
+    if (options.gameDir.empty()) throw Error("no game folder given");
+    FinishDisplayOptions(options.display);
+    return true;
+}
+
+} // namespace tilehost::app

@@ -1,0 +1,39 @@
+#pragma once
+// The flags of `tilehost run` and their usage text.
+#include "app/Display.h"
+#include "app/RunAudioOptions.h"
+#include "app/RunGuard.h"
+#include "app/RunPlatformOptions.h"
+#include "engine/core/Log.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tilehost::app {
+
+// The whole usage text: the general flags, then audio, platform, guard and display flags.
+std::string RunUsage();
+
+struct RunOptions {
+    std::filesystem::path gameDir;
+    long long frames = 0; // 0: no limit
+    double fps = 60;
+    std::string persistentDir;
+    std::string runtimeDir;
+    engine::StdoutLogSink::Level logLevel = engine::StdoutLogSink::Level::Log;
+    std::optional<std::string> scriptKey;
+    bool keepGoing = false; // run on after script errors (the exit code still reports them)
+    bool watch = false;     // reload the scene when a script changes
+    engine::AudioSettings audio;
+    RunPlatformSettings platform;
+    RunGuardSettings guard;
+    DisplayOptions display;
+};
+
+// Fills `options`; returns false when the user asked for help. Throws tilehost::Error for
+// flags it cannot read.
+bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options);
+
+} // namespace tilehost::app
