@@ -1,39 +1,17 @@
 #include "host/audio/AudioManager.h"
 
 #include "engine/assets/AudioClip.h"
-#include "engine/assets/PackagedResources.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Files.h"
 #include "engine/core/Log.h"
-#include "engine/frame/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "host/core/Common.h"
-
-#include <map>
+#include "host/resources/ResManager.h"
+#include "host/resources/ResType.h"
 
 namespace tilehost::host {
 
-namespace {
-
-// Packaged sound files, decoded once per file.
-std::shared_ptr<AudioClip> LoadPackagedClip(const std::string& name)
-{
-    static std::map<std::string, std::shared_ptr<AudioClip>> cache;
-    engine::Engine* engine = engine::Engine::Current();
-    engine::PackagedResources* resources = engine ? engine->GetResources() : nullptr;
-    if (resources == nullptr || name.empty()) return nullptr;
-    const auto path = resources->Find(name, {"wav", "ogg", "flac", "mp3"});
-    if (!path) return nullptr;
-    auto& clip = cache[path->string()];
-    if (!clip) clip = AudioClip::Decode(name, engine::ReadFileBytes(*path));
-    return clip;
-}
-
-} // namespace
-
 float AudioManager::soundVolumeFactor = 0.6f;
-AudioManager::ClipLoader AudioManager::clipLoader = LoadPackagedClip;
 engine::Handle<AudioManager> AudioManager::m_instance;
 
 AudioManager* AudioManager::GetInstance()
@@ -61,9 +39,11 @@ void AudioManager::OnDestroy()
 
 std::shared_ptr<AudioClip> AudioManager::LoadClip(const std::string& name) const
 {
-    if (name.empty() || !clipLoader) return nullptr;
+    if (name.empty()) return nullptr;
     try {
-        return clipLoader(name);
+        // Anything that is not an audio clip counts as nothing.
+        auto* clip = dynamic_cast<AudioClip*>(ResManager::GetInstance()->Load(ResType::Audio, name));
+        return clip ? std::static_pointer_cast<AudioClip>(clip->shared_from_this()) : nullptr;
     } catch (const std::exception& e) { // a clip that does not load plays nothing
         engine::LogWarning("[AudioManager.LoadClip]: " + name + ": " + e.what());
         return nullptr;

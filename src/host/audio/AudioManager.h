@@ -3,12 +3,11 @@
 // music with cross-fades, an effect source for fire-and-forget effects, and a growing pool of
 // slot sources for sounds the scripts address later by number. Clips are loaded by name. The
 // user's settings (music and sound switches and volumes) are set by the scripts after start.
+// Clips come from the resource manager (kind Audio), through bundles or the packaged resources.
 // Main thread.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +37,6 @@ class AudioManager : public engine::Behaviour {
   public:
     static float soundVolumeFactor; // extra factor of effects played with Play (0.6)
     bool forceMute = false;         // holds the listener volume at 0
-
-    // Where clips come from: the packaged resources (wav, ogg, flac, mp3), decoded once and
-    // kept. A loader returns none for a name it has nothing for.
-    using ClipLoader = std::function<std::shared_ptr<AudioClip>(const std::string& name)>;
-    static ClipLoader clipLoader;
 
     // The component on "DOV/AudioManager", created when missing (looked up on every call).
     static AudioManager* GetInstance();
