@@ -97,6 +97,13 @@ class PartFile {
     std::vector<char> m_buffer;
 };
 
+// An encrypted entry that reads wrong: the traditional password check is one byte, so a wrong
+// password passes it once in 256 times and then reads as garbage.
+std::string MaybeWrongPassword(bool encrypted)
+{
+    return encrypted ? " (wrong password or damaged data)" : "";
+}
+
 [[noreturn]] void ReadFailed(const ZipEntry& entry, zip_error_t* error, bool encrypted)
 {
     int code = zip_error_code_zip(error);
@@ -104,8 +111,8 @@ class PartFile {
     if (code == ZIP_ER_NOPASSWD) throw ZipError("entry " + name + " is encrypted: a password is required");
     if (code == ZIP_ER_WRONGPASSWD) throw ZipError("wrong password for entry " + name);
     std::string text = zip_error_strerror(error);
-    if (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_COMPRESSED_DATA))
-        throw ZipError("cannot read entry " + name + " (wrong password or damaged data): " + text);
+    if (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_ZLIB))
+        throw ZipError("cannot read entry " + name + MaybeWrongPassword(encrypted) + ": " + text);
     throw ZipError("cannot read entry " + name + ": " + text);
 }
 
@@ -238,12 +245,13 @@ void ZipExtractor::ReadEntry(zip_uint64_t index, const ZipEntry& entry, const Si
         // Never write more than the archive says the entry holds.
         if (sized && total > st.size)
             throw ZipError("entry '" + entry.Name + "' holds more data than the " + std::to_string(st.size) +
-                           " bytes the archive claims");
+                           " bytes the archive claims" + MaybeWrongPassword(encrypted));
         sink(block, static_cast<std::size_t>(n));
     }
     if (sized && total != st.size)
         throw ZipError("entry '" + entry.Name + "' holds " + std::to_string(total) +
-                       " bytes, the archive claims " + std::to_string(st.size));
+                       " bytes, the archive claims " + std::to_string(st.size) +
+                       MaybeWrongPassword(encrypted));
 }
 
 } // namespace tilehost::host

@@ -128,6 +128,27 @@ TEST_F(UnzipFixture, PasswordIsRequiredAndChecked)
     EXPECT_EQ(ReadFile(dir / "O/F/a.txt"), "alpha");
 }
 
+TEST_F(UnzipFixture, WrongPasswordThatPassesTheOneByteCheckStillSaysPassword)
+{
+    ZipTree("secret");
+    std::vector<std::uint8_t> bytes = ReadBytes(archive);
+    // One wrong password in 256 matches the check byte of an entry's header and reads garbage;
+    // among 4,000 candidates one is all but certain to.
+    int lucky = 0;
+    for (int i = 0; i < 4000; ++i) {
+        try {
+            ZipUtility::UnzipFile(&bytes, dir / "B", "wrong" + std::to_string(i), nullptr);
+            ADD_FAILURE() << "a wrong password unpacked the archive";
+        } catch (const ZipError& e) {
+            if (std::string(e.what()).find("wrong password for entry") != std::string::npos) continue;
+            ++lucky;
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("wrong password or damaged data"));
+        }
+    }
+    EXPECT_GT(lucky, 0);
+    EXPECT_FALSE(fs::exists(dir / "B/F/a.txt")); // garbage is never left behind as a file
+}
+
 TEST_F(UnzipFixture, DamagedArchivesAreClearErrors)
 {
     ZipTree("");
