@@ -149,5 +149,17 @@ TEST_F(JavaInteropTest, JavaThreadsSendNativeMessagesThroughThePlayerClass)
     EXPECT_EQ(std::get<std::string>(installed->Get("lastCall")), "login ann 3");
 }
 
+// Only where there is no VM (a build without a JDK, a machine without libjvm).
+TEST(JavaUnavailable, EveryCallSaysSoInsteadOfCrashing)
+{
+    if (JavaVm::IsAvailable()) GTEST_SKIP() << "a Java VM is available here";
+    try {
+        JavaClass::Find("java.lang.String");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), JavaVm::kUnavailable);
+    }
+}
+
 } // namespace
 } // namespace tilehost::engine
