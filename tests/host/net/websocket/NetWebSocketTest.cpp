@@ -250,6 +250,9 @@ TEST_F(ChannelTest, ErrorTexts)
     ASSERT_TRUE(loop.StepUntil([&] { return got.Has("error:"); }));
     EXPECT_THAT(got.events,
                 ElementsAre("error:Unknown Error Status Code from Server: 404 and Message: Nothing Here"));
+    // The I/O thread wrote its line before it queued the event; the frame that drained the event
+    // may have flushed the log just before, so deliver what is pending now.
+    engine::EngineLog::Instance().Flush();
     EXPECT_TRUE(log.Has(engine::LogType::Log, "Status Code from Server: 404"));
     EXPECT_TRUE(log.Has(engine::LogType::Log, "HandleSocketError"));
 
