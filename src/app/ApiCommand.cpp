@@ -1,10 +1,8 @@
 // `tilehost api`: the script-visible surface, from the same registrations the game runs with.
 #include "app/Command.h"
 
+#include "app/HostApi.h"
 #include "engine/core/Error.h"
-#include "host/setup/HostSetup.h"
-#include "lua/ApiDump.h"
-#include "lua/Environment.h"
 
 #include <cstdio>
 #include <fstream>
@@ -24,16 +22,12 @@ int ApiMain(const std::vector<std::string>& args)
         std::fprintf(stderr, "tilehost api: expected no arguments or --luals FILE\n");
         return 2;
     }
-    lua::Environment env;
-    for (const auto& bind : host::HostBindings()) // the same list every game environment gets
-        env.Bind(bind);
-    const lua::ApiDocs& docs = env.GetRegistry().Docs();
     if (args.empty()) {
-        std::fputs(lua::DescribeApi(docs).c_str(), stdout);
+        std::fputs(HostApiListing().c_str(), stdout);
         return 0;
     }
     std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-    out << lua::LuaLsAnnotations(docs);
+    out << HostApiAnnotations();
     out.close();
     if (!out) throw Error("cannot write " + args[1]);
     std::printf("wrote %s\n", args[1].c_str());

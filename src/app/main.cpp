@@ -13,12 +13,17 @@ void PrintUsage()
     std::printf("usage: tilehost COMMAND [ARGS...]\n\ncommands:\n");
     for (const auto& [name, command] : Command::All())
         std::printf("  %-10s %s\n", name.c_str(), command.summary.c_str());
-    std::printf("\n`tilehost COMMAND --help` explains a command's flags.\n");
+    std::printf("\n`tilehost COMMAND --help` explains a command's flags; `tilehost --version` prints the "
+                "version.\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("tilehost %s\n", TILEHOST_VERSION);
+        return 0;
+    }
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintUsage();
         return argc < 2 ? 2 : 0;
