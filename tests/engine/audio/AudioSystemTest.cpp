@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace tilehost::engine {
 namespace {
@@ -189,6 +191,23 @@ TEST_F(AudioSystemTest, SdlOutputOpensTheDummyDriverAndFallsBackWithoutOne)
     EXPECT_STREQ(Install(settings).OutputKind(), "sdl");
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_STREQ(Install(settings).OutputKind(), "null");
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AudioSystemTest, SdlCaptureDeliversFromTheDummyDriver)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSettings settings;
+    settings.microphone = AudioSettings::Microphone::Sdl;
+    Microphone& mic = Install(settings).GetMicrophone();
+    ASSERT_EQ(mic.Devices().size(), 1u);
+    ASSERT_TRUE(mic.Start("", true, 1, 8800));
+    // The dummy device delivers silence on its own thread; wait (bounded) for its first buffer.
+    for (int i = 0; i < 30000 && mic.GetPosition("") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(mic.GetPosition(""), 0);
+    mic.End("");
+    EXPECT_EQ(mic.Recorded("mic")->Samples()[0], 0.0f);
     ::unsetenv("SDL_AUDIODRIVER");
 }
 
