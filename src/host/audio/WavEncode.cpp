@@ -100,7 +100,11 @@ Bytes WavUtility::FromAudioClip(const std::shared_ptr<AudioClip>& audioClip, boo
     WriteFileData(stream, *audioClip, 16);
     if (saveAsFile && !filepath.empty()) {
         const std::filesystem::path path(filepath);
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec)
+            throw Error("WavUtility.FromAudioClip: cannot make the folder of '" + filepath +
+                        "': " + ec.message());
         engine::WriteFileBytes(path, stream);
     }
     return stream;

@@ -81,6 +81,9 @@ TEST_F(WavUtilityTest, SavingMakesTheFolderAndReplacesTheFile)
     WavUtility::FromAudioClip(clip, false, Temp("not-written.wav").string());
     EXPECT_FALSE(std::filesystem::exists(Temp("not-written.wav")));
     EXPECT_THROW(WavUtility::FromAudioClip(nullptr), Error);
+    // A file where the folder should be: an error, and the file there stays.
+    EXPECT_THROW(WavUtility::FromAudioClip(clip, true, (path / "inside.wav").string()), Error);
+    EXPECT_EQ(FileBytes(path).size(), 46u);
 }
 
 // sox and Python's wave module write the files; libsndfile reads the same files as a second
