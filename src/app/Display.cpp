@@ -88,8 +88,13 @@ Display::Display(engine::Engine& engine, const DisplayOptions& options, const st
     engine::FrameDrawerSettings settings;
     settings.drawEveryFrame = options.drawEveryFrame;
     settings.screenshots = options.screenshots;
+    // The UI's list of the frame, once it built it (a run without UI draws an empty screen).
+    auto source = [&engine]() -> const engine::DrawList* {
+        const engine::UiSystem* ui = engine::UiSystem::Of(engine);
+        return ui ? &ui->GetDrawList() : nullptr;
+    };
     m_drawer =
-        std::make_unique<engine::FrameDrawer>(engine, std::move(renderer), nullptr, std::move(settings));
+        std::make_unique<engine::FrameDrawer>(engine, std::move(renderer), source, std::move(settings));
 }
 
 Display::~Display() = default;
