@@ -11,6 +11,7 @@
 // once; the bundle itself is not in it. A dependency cycle, a dependency on an unlisted bundle
 // or a bundle listed twice is refused with an error naming them.
 #include "engine/assets/Asset.h"
+#include "engine/core/NameHash.h"
 
 #include <memory>
 #include <string>
@@ -40,13 +41,18 @@ class BundleManifest : public Asset {
     const std::vector<std::string>& GetDirectDependencies(std::string_view bundle) const;
     const std::vector<std::string>& GetAllDependencies(std::string_view bundle) const;
     bool Contains(std::string_view bundle) const;
+    // The same for a name known to be lower-case already (no copy is made).
+    bool ContainsLower(std::string_view lowerBundle) const
+    {
+        return m_index.find(lowerBundle) != m_index.end();
+    }
 
   private:
     explicit BundleManifest(std::string name) : Asset(std::move(name)) {}
     void Close(); // computes the closures; throws on a cycle
 
     std::vector<Entry> m_bundles;
-    std::unordered_map<std::string, std::size_t> m_index;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_index;
     std::vector<std::vector<std::string>> m_closures;
 };
 

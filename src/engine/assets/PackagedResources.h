@@ -14,6 +14,7 @@
 #include "engine/assets/AssetKind.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Files.h"
+#include "engine/core/NameHash.h"
 #include "engine/task/Wait.h"
 
 #include <filesystem>
@@ -27,15 +28,6 @@
 namespace tilehost::engine {
 
 class TaskScheduler;
-
-// Hashes std::string and std::string_view alike, so lookups by a view allocate nothing.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept
-    {
-        return std::hash<std::string_view>()(name);
-    }
-};
 
 class PackagedResources {
   public:
@@ -62,6 +54,14 @@ class PackagedResources {
     template <class T> std::shared_ptr<T> Load(std::string_view name, AssetKind kind)
     {
         return std::dynamic_pointer_cast<T>(Load(name, kind));
+    }
+
+    // The cached asset of that name and kind, or null: no file is looked at, nothing is shared.
+    Asset* Cached(std::string_view name, AssetKind kind) const
+    {
+        const Cache& cache = m_caches[static_cast<std::size_t>(kind)];
+        auto it = cache.find(name);
+        return it == cache.end() || it->second->IsDestroyed() ? nullptr : it->second.get();
     }
 
     // Keeps assets loaded elsewhere (from a bundle that was closed keeping them) until the next

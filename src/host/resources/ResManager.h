@@ -11,12 +11,14 @@
 //
 // During development a game's plain source folder (Scripts/) serves the script modules found
 // in neither the update folder nor the packaged resources.
+#include "engine/core/NameHash.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "host/resources/Encrypt.h"
 #include "host/resources/ResType.h"
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@
 #include <optional>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tilehost::engine {
@@ -121,6 +124,12 @@ class ResManager : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
+    // Load without the clone: the bundle's first asset, else the packaged one (cache first).
+    engine::Asset* LoadAsset(ResType type, const std::string& name);
+    engine::Asset* PackagedAsset(ResType type, const std::string& name);
+    engine::Asset* PackagedHit(ResType type, const std::string& name) const;
+    template <class T> T* TypedLoad(ResType type, const std::string& name);
+    engine::Asset* BundleFirstAsset(const std::string& name);
     void CloseBundle(const std::string& bundleName, bool unloadAllLoadedObjects);
     static void CollectGarbage();
 
@@ -130,6 +139,11 @@ class ResManager : public engine::Behaviour {
     std::shared_ptr<engine::BundleManifest> m_manifest;
     std::map<std::string, std::shared_ptr<engine::AssetBundle>> m_ABCntr;
     static bool s_toldSourceFolder;
+    static constexpr std::size_t kResTypeCount = static_cast<std::size_t>(ResType::MaxNum);
+    // Packaged assets last loaded per name and type, for names the manifest does not list.
+    std::unordered_map<std::string, std::array<engine::Handle<engine::Asset>, kResTypeCount>,
+                       engine::NameHash, std::equal_to<>>
+        m_packagedHits;
 };
 
 // Resolves the asset fields of scenes and templates ({"asset": path, "kind": kind}) through the

@@ -80,14 +80,47 @@ engine::AssetKind ResManager::GetType(ResType type)
     return *kind;
 }
 
+engine::Asset* ResManager::LoadAsset(ResType type, const std::string& name)
+{
+    if (engine::Asset* hit = PackagedHit(type, name)) return hit;
+    if (engine::Asset* asset = BundleFirstAsset(name)) return asset;
+    return PackagedAsset(type, name);
+}
+
+engine::Asset* ResManager::PackagedHit(ResType type, const std::string& name) const
+{
+    const auto slot = static_cast<std::size_t>(type);
+    if (slot >= kResTypeCount) return nullptr;
+    auto it = m_packagedHits.find(name);
+    return it == m_packagedHits.end() ? nullptr : it->second[slot].Get();
+}
+
+engine::Asset* ResManager::PackagedAsset(ResType type, const std::string& name)
+{
+    const engine::AssetKind kind = GetType(type);
+    engine::PackagedResources* resources = Resources();
+    if (resources == nullptr) return nullptr;
+    engine::Asset* asset = resources->Cached(name, kind);
+    if (asset == nullptr) asset = resources->Load(name, kind).get();
+    // Names the manifest does not list never come from a bundle: remembered, the next load of
+    // the same name and type skips the manifest and the kind's cache.
+    if (asset && (!m_manifest || !m_manifest->Contains(name)))
+        m_packagedHits[name][static_cast<std::size_t>(type)] = engine::Handle<engine::Asset>(asset);
+    return asset;
+}
+
+// A bundle's first asset may be of any kind; a packaged asset is of the kind asked for, which
+// saves the type test on the path every cached load takes.
+template <class T> T* ResManager::TypedLoad(ResType type, const std::string& name)
+{
+    if (engine::Asset* hit = PackagedHit(type, name)) return static_cast<T*>(hit);
+    if (engine::Asset* asset = BundleFirstAsset(name)) return dynamic_cast<T*>(asset);
+    return static_cast<T*>(PackagedAsset(type, name));
+}
+
 engine::Object* ResManager::Load(ResType type, const std::string& name, engine::Transform* parent)
 {
-    engine::Object* obj = LoadFromBundleImmediate(name).get();
-    if (obj == nullptr) {
-        const engine::AssetKind kind = GetType(type);
-        if (engine::PackagedResources* resources = Resources()) obj = resources->Load(name, kind).get();
-    }
-    return DoInstantiate(type, obj, parent);
+    return DoInstantiate(type, LoadAsset(type, name), parent);
 }
 
 engine::Object* ResManager::Load(const std::string& name)
@@ -113,17 +146,17 @@ std::string ResManager::LoadText(const std::string& resName)
 
 engine::Texture* ResManager::LoadTexture(const std::string& resName)
 {
-    return As<engine::Texture>(Load(ResType::Texture, resName));
+    return TypedLoad<engine::Texture>(ResType::Texture, resName);
 }
 
 engine::Sprite* ResManager::LoadSprite(const std::string& resName)
 {
-    return As<engine::Sprite>(Load(ResType::Sprite, resName));
+    return TypedLoad<engine::Sprite>(ResType::Sprite, resName);
 }
 
 engine::Font* ResManager::LoadFont(const std::string& resName)
 {
-    return As<engine::Font>(Load(ResType::Font, resName));
+    return TypedLoad<engine::Font>(ResType::Font, resName);
 }
 
 engine::GameObject* ResManager::LoadUI(const std::string& name, engine::Transform* parent)
@@ -174,17 +207,23 @@ void ResManager::LoadAB(const std::vector<std::string>& abList)
         LoadAB(name);
 }
 
-std::shared_ptr<engine::Asset> ResManager::LoadFromBundleImmediate(const std::string& name)
+engine::Asset* ResManager::BundleFirstAsset(const std::string& name)
 {
     if (!m_manifest) return nullptr;
     // The manifest's names are lower-case: asked as given, "UI/Login" would open without its
     // dependencies.
     const std::string lower = engine::ToLowerAscii(name);
-    if (!m_manifest->Contains(lower)) return nullptr;
+    if (!m_manifest->ContainsLower(lower)) return nullptr;
     for (const auto& dependency : m_manifest->GetAllDependencies(lower))
         LoadAB(dependency);
     engine::AssetBundle* bundle = LoadAB(lower);
-    return bundle ? bundle->LoadFirstAsset() : nullptr;
+    return bundle ? bundle->LoadFirstAsset().get() : nullptr;
+}
+
+std::shared_ptr<engine::Asset> ResManager::LoadFromBundleImmediate(const std::string& name)
+{
+    engine::Asset* asset = BundleFirstAsset(name);
+    return asset ? asset->shared_from_this() : nullptr;
 }
 
 void ResManager::CloseBundle(const std::string& bundleName, bool unloadAllLoadedObjects)
@@ -233,6 +272,7 @@ std::vector<std::string> ResManager::GetAllABList() const
 void ResManager::UnloadUnusedAssets()
 {
     UnLoadAllAB(false);
+    m_packagedHits.clear();
     engine::PackagedResources* resources = Resources();
     engine::Engine* engine = engine::Engine::Current();
     if (UnloadDirectly || resources == nullptr || engine == nullptr || !GetGameObject().ActiveInHierarchy()) {
