@@ -49,6 +49,15 @@ std::string Hex(std::uintptr_t value)
     return out.str();
 }
 
+// The C and C++ runtime's own libraries (where abort, raise and std::terminate run).
+bool IsRuntimeLibrary(const std::string& module)
+{
+    const std::string name = fs::path(module).filename().string();
+    for (const char* prefix : {"libc.so", "libc-", "libstdc++.so", "libgcc_s.so", "ld-linux", "libpthread"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 // The unwound frames begin inside the signal handler; the crash itself starts at the frame that
 // is the faulting instruction.
 void AttachFrames(CrashDump& dump, const std::vector<std::uintptr_t>& raw,
@@ -66,7 +75,8 @@ void AttachFrames(CrashDump& dump, const std::vector<std::uintptr_t>& raw,
         queries.push_back({raw[i], i == first && it != raw.end()});
     const auto symbols = Symbolise(queries, modules);
     for (std::size_t i = 0; i < queries.size(); ++i)
-        dump.frames.push_back({queries[i].address, symbols[i].function, symbols[i].location});
+        dump.frames.push_back(
+            {queries[i].address, symbols[i].function, symbols[i].location, symbols[i].module});
 }
 
 bool IsAlive(long long pid)
@@ -151,7 +161,14 @@ CrashDump CrashDump::Parse(const std::string& text)
 std::string CrashDump::ReportText() const
 {
     std::ostringstream out;
-    const std::string where = frames.empty() ? std::string() : " in " + frames.front().function;
+    // The summary names the first frame of the program itself (abort and raise are libc's), or the
+    // reason std::terminate recorded.
+    std::string where;
+    for (const auto& [key, value] : details)
+        if (key == "reason") where = ": " + value;
+    const auto own = std::find_if(frames.begin(), frames.end(),
+                                  [](const CrashFrame& f) { return !IsRuntimeLibrary(f.module); });
+    if (where.empty() && own != frames.end()) where = " in " + own->function;
     out << "tilehost crash report: " << signalName << where << " at " << TimeText(time) << "\n";
     out << "signal: " << signal << " " << signalName << " (fault address " << Hex(faultAddress) << ")\n";
     out << "process: " << pid << "\n";

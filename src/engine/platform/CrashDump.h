@@ -14,6 +14,7 @@ struct CrashFrame {
     std::uintptr_t address = 0;
     std::string function; // "??" when unknown
     std::string location; // "file:line", or module+offset
+    std::string module;   // the file it is in; empty when unknown
 };
 
 struct CrashDump {

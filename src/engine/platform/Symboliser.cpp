@@ -110,7 +110,7 @@ bool ModuleMapping::Parse(const std::string& line, ModuleMapping& out)
 std::vector<Symbol> Symbolise(const std::vector<SymbolQuery>& queries,
                               const std::vector<ModuleMapping>& modules)
 {
-    std::vector<Symbol> symbols(queries.size(), Symbol{"??", {}});
+    std::vector<Symbol> symbols(queries.size(), Symbol{"??", {}, {}});
     // Per module: the query indices and the addresses inside its file.
     std::map<std::string, std::vector<std::pair<std::size_t, std::uintptr_t>>> byModule;
     for (std::size_t i = 0; i < queries.size(); ++i) {
@@ -119,6 +119,7 @@ std::vector<Symbol> Symbolise(const std::vector<SymbolQuery>& queries,
             if (address < m.start || address >= m.end) continue;
             const std::uintptr_t relative = address - m.start + m.fileOffset;
             symbols[i].location = m.path + "+" + HexText(relative);
+            symbols[i].module = m.path;
             byModule[m.path].emplace_back(i, IsFixedAddressElf(m.path) ? address : relative);
             break;
         }

@@ -22,6 +22,7 @@ struct ModuleMapping {
 struct Symbol {
     std::string function; // "??" when unknown
     std::string location; // "file:line" when known, else "module+0xoffset"
+    std::string module;   // the file it is in; empty when in none
 };
 
 // For each address (a return address unless `exact`), its symbol.

@@ -65,12 +65,16 @@ TEST_F(CrashReporterTest, ACrashingChildLeavesAReportWithTheCrashingFunction)
         int signal;
         const char* function;
         const char* detail;
+        const char* summary;
     };
     const Case cases[] = {
-        {"null-write", SIGSEGV, "CrashByNullWrite", "signal: 11 SIGSEGV (fault address 0x0)"},
-        {"abort", SIGABRT, "CrashByAbort", "signal: 6 SIGABRT"},
+        {"null-write", SIGSEGV, "CrashByNullWrite", "signal: 11 SIGSEGV (fault address 0x0)",
+         "SIGSEGV in (anonymous namespace)::CrashByNullWrite() at "},
+        {"abort", SIGABRT, "CrashByAbort", "signal: 6 SIGABRT",
+         "SIGABRT in (anonymous namespace)::CrashByAbort() at "},
         {"terminate", SIGABRT, "CrashByUncaughtThrow",
-         "reason: std::terminate after an uncaught std::runtime_error: nobody catches this"},
+         "reason: std::terminate after an uncaught std::runtime_error: nobody catches this",
+         "SIGABRT: std::terminate after an uncaught std::runtime_error: nobody catches this at "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -79,7 +83,7 @@ TEST_F(CrashReporterTest, ACrashingChildLeavesAReportWithTheCrashingFunction)
         // The next start: the dump becomes a report, and the report is listed.
         const auto reports = CrashReporter::Instance().Open(folder);
         ASSERT_EQ(reports.size(), 1u);
-        EXPECT_THAT(reports[0].summary, HasSubstr("tilehost crash report: "));
+        EXPECT_THAT(reports[0].summary, HasSubstr(std::string("tilehost crash report: ") + c.summary));
         const std::string text = ReadFileText(reports[0].path);
         EXPECT_THAT(text, HasSubstr(c.detail));
         EXPECT_THAT(text, HasSubstr(c.function));
@@ -94,12 +98,6 @@ TEST_F(CrashReporterTest, ACrashingChildLeavesAReportWithTheCrashingFunction)
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{reports[0].path.filename().string()});
     }
-    // The null write names its function first.
-    fs::remove_all(folder);
-    ASSERT_EQ(RunChild("null-write"), SIGSEGV);
-    const auto reports = CrashReporter::Instance().Open(folder);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(reports[0].summary, HasSubstr("SIGSEGV in (anonymous namespace)::CrashByNullWrite()"));
 }
 
 TEST_F(CrashReporterTest, DamagedAndLeftoverDumps)
