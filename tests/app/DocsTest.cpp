@@ -1,0 +1,215 @@
+// Every example of README.md and docs/*.md, run: the shell lines as a user types them (in a
+// folder of their own, placeholders filled in, runs bounded to a few frames), the scene example
+// as a game's first scene, and the bundle formats against what `tilehost bundle build` writes.
+#include "AppFixture.h"
+
+#include "engine/scene/ObjectTemplate.h"
+#include "host/core/Common.h"
+
+#include <regex>
+#include <sstream>
+
+using namespace tilehost;
+using test::ReadText;
+using test::WriteText;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Block {
+    std::string where; // "README.md:14"
+    std::string kind;  // the fence's info string: "sh", "json scene", ...
+    std::string text;
+};
+
+std::vector<Block> DocumentBlocks()
+{
+    std::vector<fs::path> files{TILEHOST_SOURCE_DIR "/README.md"};
+    for (const auto& entry : fs::directory_iterator(TILEHOST_SOURCE_DIR "/docs"))
+        if (entry.path().extension() == ".md") files.push_back(entry.path());
+    std::vector<Block> blocks;
+    for (const auto& file : files) {
+        std::istringstream in(ReadText(file));
+        Block* open = nullptr;
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            if (line.rfind("```", 0) != 0) {
+                if (open) open->text += line + "\n";
+            } else if (open) {
+                open = nullptr;
+            } else {
+                blocks.push_back(
+                    {file.filename().string() + ":" + std::to_string(number), line.substr(3), ""});
+                open = &blocks.back();
+            }
+        }
+    }
+    return blocks;
+}
+
+std::vector<Block> BlocksOf(const std::string& kind)
+{
+    std::vector<Block> found;
+    for (const auto& block : DocumentBlocks())
+        if (block.kind == kind) found.push_back(block);
+    return found;
+}
+
+const std::string kTilehost = TILEHOST_BINARY_DIR "/src/app/tilehost";
+
+// A 1x1 PNG, for the pictures the examples name.
+void WritePicture(const fs::path& path)
+{
+    const auto bytes = host::Common::Base64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+    WriteText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+rapidjson::Document Json(const std::string& text, const std::string& origin)
+{
+    return engine::ParseJsonDocument(text, origin);
+}
+
+class DocsTest : public test::AppTest {
+  protected:
+    // One shell command of a block, run as the user would in root(); `tilehost` is this build's.
+    void RunCommand(std::string command, const std::string& where)
+    {
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"GAME_DIR", "game"},
+                                          {"OUT_DIR", "out"},
+                                          {"FOLDER", "game/Scripts"},
+                                          {"KEY", "135792"}})
+            command = std::regex_replace(command, std::regex("\\b" + mark + "\\b"), value);
+        std::vector<std::string> words;
+        std::istringstream in(command);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.empty()) return;
+        SCOPED_TRACE(where + ": " + command);
+        if (words[0] == "make") {
+            words.insert(words.begin() + 1, "-n"); // the target and its variables exist
+            words[0] = "/usr/bin/make";
+            const auto run =
+                app::testing::RunProgram(words, {}, SIGINT, std::chrono::seconds(60), TILEHOST_SOURCE_DIR);
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            return;
+        }
+        if (words[0] == "export") {
+            const std::regex path("^PATH=\"\\$PWD/(.+):\\$PATH\"$");
+            std::smatch match;
+            ASSERT_TRUE(words.size() == 2 && std::regex_match(words[1], match, path)) << "an unknown export";
+            // Where `make build` puts tilehost (the Makefile's TILEHOST for its default preset).
+            EXPECT_EQ(match[1].str(), "build/release/src/app");
+            EXPECT_THAT(ReadText(TILEHOST_SOURCE_DIR "/Makefile"),
+                        HasSubstr("TILEHOST := $(BUILD)/src/app/tilehost"));
+            return;
+        }
+        ASSERT_TRUE(words[0] == "tilehost" || words[0] == "build/release/src/app/tilehost")
+            << "a command the tests do not know how to run";
+        words[0] = kTilehost;
+        std::string marker;
+        if (words.size() > 1 && words[1] == "run")
+            words.insert(words.end(), {"--frames", "3", "--fps", "0", "--runtime", (root() / "rt").string()});
+        if (words.size() > 1 && words[1] == "serve") marker = "listening on"; // then Ctrl-C
+        const auto run =
+            app::testing::RunProgram(words, marker, SIGINT, std::chrono::seconds(60), root().string());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, Not(HasSubstr("[Error]")));
+        EXPECT_THAT(run.output, Not(HasSubstr("[Exception]")));
+    }
+};
+
+} // namespace
+
+TEST_F(DocsTest, EveryExampleIsOfAKindThatIsRun)
+{
+    const std::set<std::string> known{
+        "sh", "text", "json scene", "json bundle-index", "json bundle-manifest", "json bundle-build"};
+    for (const auto& block : DocumentBlocks())
+        EXPECT_TRUE(known.contains(block.kind)) << block.where << ": ```" << block.kind;
+    EXPECT_FALSE(BlocksOf("sh").empty());
+}
+
+TEST_F(DocsTest, ShellLinesRun)
+{
+    for (const auto& block : BlocksOf("sh")) {
+        // Each block in a folder of its own, holding a game for the lines that name one.
+        std::filesystem::remove_all(root() / "game");
+        ASSERT_EQ(Tilehost({"new", "game"}).exitCode, 0);
+        WriteText(root() / "game/game.json",
+                  R"({"name": "game", "firstScene": "Main", "scriptKey": "135792"})");
+        std::istringstream in(block.text);
+        for (std::string line; std::getline(in, line);) {
+            if (const auto comment = line.find("  #"); comment != std::string::npos) line.resize(comment);
+            for (std::size_t at = 0; at != std::string::npos;) {
+                const auto next = line.find(" && ", at);
+                RunCommand(line.substr(at, next == std::string::npos ? next : next - at), block.where);
+                at = next == std::string::npos ? next : next + 4;
+            }
+        }
+    }
+}
+
+TEST_F(DocsTest, TheSceneExampleIsAFirstSceneThatLoadsCleanly)
+{
+    const auto scenes = BlocksOf("json scene");
+    ASSERT_FALSE(scenes.empty());
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.where);
+        std::filesystem::remove_all(game());
+        ASSERT_EQ(Tilehost({"new", "game"}).exitCode, 0);
+        Write("Scenes/Main.json", scene.text);
+        const std::regex picture("\\{\"asset\": \"([^\"]+)\", \"kind\": \"(Sprite|Texture)\"\\}");
+        for (std::sregex_iterator it(scene.text.begin(), scene.text.end(), picture), end; it != end; ++it)
+            WritePicture(game() / "Resources" / ((*it)[1].str() + ".png"));
+        const auto run = RunGame(3);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, Not(HasSubstr("[Warning]"))); // an unknown field or type, say
+        EXPECT_THAT(run.output, HasSubstr("[Game]hello from Game"));
+    }
+}
+
+TEST_F(DocsTest, TheBundleFormatsAreWhatTheBuildWrites)
+{
+    const auto builds = BlocksOf("json bundle-build");
+    ASSERT_EQ(builds.size(), 1u);
+    WriteText(root() / "Bundles/bundles.json", builds[0].text);
+    // The assets it names.
+    WriteText(root() / "Bundles/Resources/UI/Lobby.json", R"({"object": {"name": "Lobby"}})");
+    WriteText(root() / "Bundles/Resources/UI/common.json", R"({"object": {"name": "Common"}})");
+    WritePicture(root() / "Bundles/Resources/UI/bg.png");
+    WritePicture(root() / "Bundles/Resources/UI/icons.png");
+    WriteText(root() / "Bundles/Resources/UI/icons.json",
+              R"({"sprites": [{"name": "dot", "rect": [0, 0, 1, 1]}]})");
+    const auto build = Tilehost({"bundle", "build", "Bundles/bundles.json", "out"});
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+
+    // A bundle's index, and the manifest (the first asset of "res"), as python's zipfile reads them.
+    auto entry = [&](const std::string& bundle, bool firstAsset) {
+        const std::string script =
+            "import json, sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "index = z.read('bundle.json')\n"
+            "sys.stdout.write((z.read(json.loads(index)['assets'][0]['entry']) if sys.argv[2] == '1'"
+            " else index).decode())\n";
+        const auto run = app::testing::RunProgram(
+            {TILEHOST_PYTHON, "-c", script, (root() / "out" / bundle).string(), firstAsset ? "1" : "0"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return run.output;
+    };
+    for (const auto& [kind, bundle, firstAsset] :
+         {std::tuple<std::string, std::string, bool>{"json bundle-index", "ui/lobby", false},
+          {"json bundle-manifest", "res", true}}) {
+        const auto blocks = BlocksOf(kind);
+        ASSERT_EQ(blocks.size(), 1u) << kind;
+        const auto documented = Json(blocks[0].text, blocks[0].where);
+        const std::string written = entry(bundle, firstAsset);
+        EXPECT_TRUE(documented == Json(written, bundle)) << blocks[0].where << " documents\n"
+                                                         << blocks[0].text << "but the build wrote\n"
+                                                         << written;
+    }
+}
