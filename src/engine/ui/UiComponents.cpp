@@ -6,6 +6,9 @@
 #include "engine/ui/canvas/CanvasGroup.h"
 #include "engine/ui/canvas/CanvasScaler.h"
 #include "engine/ui/canvas/Mask.h"
+#include "engine/ui/events/EventSystem.h"
+#include "engine/ui/events/EventTrigger.h"
+#include "engine/ui/events/GraphicRaycaster.h"
 #include "engine/ui/graphics/Image.h"
 #include "engine/ui/graphics/RawImage.h"
 #include "engine/ui/layout/ContentSizeFitter.h"
@@ -13,6 +16,9 @@
 #include "engine/ui/layout/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/layout/LayoutElement.h"
 #include "engine/ui/text/Text.h"
+#include "engine/ui/widgets/Button.h"
+#include "engine/ui/widgets/ScrollRect.h"
+#include "engine/ui/widgets/Toggle.h"
 
 namespace tilehost::engine {
 
@@ -77,6 +83,47 @@ void RegisterLayoutComponents(ComponentRegistry& registry)
         .Requires("RectTransform")
         .Field("horizontalFit", &ContentSizeFitter::GetHorizontalFit, &ContentSizeFitter::SetHorizontalFit)
         .Field("verticalFit", &ContentSizeFitter::GetVerticalFit, &ContentSizeFitter::SetVerticalFit);
+}
+template <class T> void SelectableFields(ComponentRegistry::Builder<T>& b)
+{
+    b.Field("interactable", &Selectable::GetInteractable, &Selectable::SetInteractable)
+        .Field("transition", &Selectable::transition)
+        .Field("targetGraphic", &Selectable::TargetGraphicRef, &Selectable::SetTargetGraphicRef);
+}
+
+void RegisterWidgetComponents(ComponentRegistry& registry)
+{
+    registry.Register<EventSystem>("UI.EventSystem")
+        .DisallowMultiple()
+        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
+        .Field("firstSelectedGameObject", &EventSystem::firstSelectedGameObject);
+    registry.Register<GraphicRaycaster>("UI.GraphicRaycaster").DisallowMultiple().Requires("UI.Canvas");
+    registry.Register<EventTrigger>("UI.EventTrigger").DisallowMultiple();
+    auto selectable = registry.Register<Selectable>("UI.Selectable");
+    SelectableFields(selectable);
+    auto button = registry.Register<Button>("UI.Button").DisallowMultiple().Requires("RectTransform");
+    SelectableFields(button);
+    auto toggle = registry.Register<Toggle>("UI.Toggle").DisallowMultiple().Requires("RectTransform");
+    SelectableFields(toggle);
+    toggle.Field("isOn", &Toggle::GetIsOn, &Toggle::SetIsOnWithoutNotify)
+        .Field("toggleTransition", &Toggle::toggleTransition)
+        .Field("graphic", &Toggle::GraphicRef, &Toggle::SetGraphicRef)
+        .Field("group", &Toggle::GroupRef, &Toggle::SetGroupRef);
+    registry.Register<ToggleGroup>("UI.ToggleGroup").Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    using S = ScrollRect;
+    registry.Register<ScrollRect>("UI.ScrollRect")
+        .DisallowMultiple()
+        .Requires("RectTransform")
+        .Field("content", &S::content)
+        .Field("viewport", &S::viewport)
+        .Field("horizontal", &S::horizontal)
+        .Field("vertical", &S::vertical)
+        .Field("movementType", &S::movementType)
+        .Field("elasticity", &S::elasticity)
+        .Field("inertia", &S::inertia)
+        .Field("decelerationRate", &S::decelerationRate)
+        .Field("scrollSensitivity", &S::scrollSensitivity);
 }
 } // namespace
 
@@ -143,6 +190,7 @@ void RegisterUiComponents(ComponentRegistry& registry)
         .Field("resizeTextMaxSize", &Text::GetResizeTextMaxSize, &Text::SetResizeTextMaxSize);
     text.Class().fields.Add(AssetField("font", "Font", &Text::GetFont, &Text::SetFont));
     RegisterLayoutComponents(registry);
+    RegisterWidgetComponents(registry);
 }
 
 } // namespace tilehost::engine

@@ -6,6 +6,9 @@
 #include "engine/ui/canvas/CanvasUpdateRegistry.h"
 #include "engine/ui/canvas/Graphic.h"
 #include "engine/ui/canvas/Screen.h"
+#include "engine/ui/events/EventSystem.h"
+#include "engine/ui/events/GraphicRaycaster.h"
+#include "engine/ui/input/Input.h"
 #include "engine/ui/layout/LayoutRebuilder.h"
 
 namespace tilehost::engine {
@@ -37,7 +40,28 @@ UiSystem::~UiSystem()
     m_engine.RemovePhase(m_layoutPhase);
 }
 
-void UiSystem::RunInput() {}
+void UiSystem::SetScriptedInput(ScriptedInput input)
+{
+    m_script = std::move(input);
+    m_frame = 0;
+}
+
+void UiSystem::RunInput()
+{
+    if (m_script) m_script->Feed(m_frame);
+    ++m_frame;
+    Input::BeginFrame(Screen::Height());
+    World& world = m_engine.GetWorld();
+    EventSystem* system = EventSystem::current();
+    if (system != nullptr && &system->GetWorld() != &world) system = nullptr;
+    if (system == nullptr && !BaseRaycaster::All(world).empty()) {
+        GameObject& go = world.CreateGameObject("EventSystem");
+        world.DontDestroyOnLoad(go);
+        system = go.AddComponent<EventSystem>();
+    }
+    if (system != nullptr && system->IsActiveAndEnabled())
+        system->Process(m_engine.GetTime().RealTimeSinceStartup());
+}
 
 void UiSystem::Rebuild()
 {

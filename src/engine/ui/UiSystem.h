@@ -1,13 +1,17 @@
 #pragma once
 // The UI of one engine: each frame, in the input phase, it hands queued input to Input and runs
-// the event system; in the layout phase it fits root canvases to the screen, advances colour
-// fades, rebuilds dirty layouts and meshes, and fills the frame's DrawList, which the renderer
-// reads in the render phase.
+// the event system (making one when the scene has a raycaster but no event system); in the layout phase it
+// fits root canvases to the screen, advances colour fades, rebuilds dirty layouts and meshes, and fills the
+// frame's DrawList, which the renderer reads in the render phase.
 //
 //   UiSystem& ui = UiSystem::Install(engine); // once; InstallHost does it
 //   const DrawList& list = UiSystem::Of(engine)->GetDrawList();
 #include "engine/frame/Engine.h"
 #include "engine/ui/canvas/DrawList.h"
+#include "engine/ui/input/ScriptedInput.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace tilehost::engine {
 
@@ -33,6 +37,12 @@ class UiSystem {
     // The layout phase's work, also callable by tests between frames.
     void Rebuild();
 
+    // Events read from a file (tilehost run --input), queued at the start of their frames; frame
+    // 0 is the next frame this UI runs.
+    void SetScriptedInput(ScriptedInput input);
+    // Frames whose input phase ran.
+    std::int64_t Frame() const { return m_frame; }
+
   private:
     void RunInput();
 
@@ -40,6 +50,8 @@ class UiSystem {
     Engine::PhaseId m_inputPhase = 0;
     Engine::PhaseId m_layoutPhase = 0;
     DrawList m_drawList;
+    std::optional<ScriptedInput> m_script;
+    std::int64_t m_frame = 0;
 };
 
 // Registers every UI component class with its scene fields.

@@ -7,6 +7,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/canvas/Canvas.h"
 #include "engine/ui/canvas/Screen.h"
+#include "engine/ui/events/GraphicRaycaster.h"
+#include "engine/ui/input/Input.h"
+#include "engine/ui/input/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +28,19 @@ class UiFixture : public ::testing::Test {
     {
         RegisterUiComponents(world.Registry());
         Screen::SetSize(800, 600);
+        Input::Reset();
     }
-    ~UiFixture() override { Screen::SetSize(1280, 720); }
+    ~UiFixture() override
+    {
+        Screen::SetSize(1280, 720);
+        Input::Reset();
+    }
 
     GameObject& MakeCanvas(const std::string& name = "Canvas")
     {
         GameObject& go = world.CreateGameObject(name, nullptr, true);
         go.AddComponent<Canvas>();
+        go.AddComponent<GraphicRaycaster>();
         return go;
     }
 
@@ -50,6 +59,13 @@ class UiFixture : public ::testing::Test {
     static RectTransform& Rect(GameObject& go) { return dynamic_cast<RectTransform&>(go.GetTransform()); }
 
     void Frame(double dt = 1.0 / 60) { engine.Step(dt); }
+    // Runs `frames` frames with input from JSON lines (frames counted from the next one).
+    void Play(const std::string& lines, int frames, double dt = 1.0 / 60)
+    {
+        ui.SetScriptedInput(ScriptedInput::Parse(lines, "test input"));
+        for (int i = 0; i < frames; ++i)
+            Frame(dt);
+    }
     const DrawList& Drawn() const { return ui.GetDrawList(); }
 
     Engine engine;
