@@ -9,6 +9,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
+#include "engine/ui/UiSystem.h"
 #include "host/bridge/CSLuaBridge.h"
 #include "host/resources/ResManager.h"
 #include "host/setup/HostSetup.h"
@@ -62,6 +63,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& options)
     engine->SetStorage(std::make_shared<engine::Storage>(paths));
     engine->SetResources(std::make_shared<engine::PackagedResources>(options.gameDir / "Resources"));
     host::InstallHost(*engine);
+    if (options.input) engine::UiSystem::Install(*engine).SetScriptedInput(*options.input);
     engine::AudioSystem::Install(*engine, options.audio);
     return engine;
 }

@@ -28,6 +28,8 @@ options:
                       (default: $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>)
   --log-level L       engine log shown on the console: log, warning, error or none (default log)
   --script-key KEY    the key the game's scripts are enciphered with (default: game.json "scriptKey")
+  --input FILE        scripted input: JSON lines of timed events by frame (clicks, drags, keys,
+                      touches, text, native messages; format in src/engine/ui/input/ScriptedInput.h)
   --help              this text
 )";
 
@@ -80,6 +82,8 @@ bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
             options.logLevel = engine::StdoutLogSink::ParseLevel(value());
         } else if (arg == "--script-key") {
             options.scriptKey = value();
+        } else if (arg == "--input") {
+            options.input = engine::ScriptedInput::Load(value());
         } else if (ParseRunAudioOption(args, i, options.audio)) {
         } else if (ParseRunPlatformOption(args, i, options.platform)) {
         } else if (ParseRunGuardOption(args, i, options.guard)) {

@@ -5,6 +5,7 @@
 #include "app/RunGuard.h"
 #include "app/RunPlatformOptions.h"
 #include "engine/core/Log.h"
+#include "engine/ui/input/ScriptedInput.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,7 @@ struct RunOptions {
     std::optional<std::string> scriptKey;
     bool keepGoing = false; // run on after script errors (the exit code still reports them)
     bool watch = false;     // reload the scene when a script changes
+    std::optional<engine::ScriptedInput> input; // --input FILE, read while parsing
     engine::AudioSettings audio;
     RunPlatformSettings platform;
     RunGuardSettings guard;

@@ -24,6 +24,9 @@ void BindEngineRuntime(Registry& r);
 void BindEngineAssets(Registry& r);
 void BindEngineJava(Registry& r);
 void BindEngineAudio(Registry& r);
+void BindEngineUi(Registry& r);
+void BindEngineUiLayout(Registry& r);
+void BindEngineUiEvents(Registry& r);
 } // namespace detail
 
 } // namespace tilehost::lua

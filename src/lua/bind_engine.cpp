@@ -9,6 +9,9 @@ void BindEngine(Registry& r)
     detail::BindEngineAssets(r);
     detail::BindEngineJava(r);
     detail::BindEngineAudio(r);
+    detail::BindEngineUi(r);
+    detail::BindEngineUiLayout(r);
+    detail::BindEngineUiEvents(r);
 }
 
 } // namespace tilehost::lua

@@ -72,6 +72,25 @@ void BindEngineScene(Registry& r)
         .Field("y", &Vector3::y)
         .Field("z", &Vector3::z);
 
+    r.Class<Vector2>("Engine.Vector2")
+        .Factory([](float x, float y) {
+            return Vector2{x, y};
+        })
+        .Field("x", &Vector2::x)
+        .Field("y", &Vector2::y);
+
+    r.Class<Rect>("Engine.Rect")
+        .Factory([](float x, float y, float width, float height) {
+            return Rect{x, y, width, height};
+        })
+        .Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height)
+        .Property("center", &Rect::Center)
+        .Property("size", &Rect::Size)
+        .Method("Contains", &Rect::Contains);
+
     r.Class<Object>("Engine.Object")
         .Property(
             "name", [](const Object& o) { return o.Name(); },
@@ -133,7 +152,33 @@ void BindEngineScene(Registry& r)
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
         .Property("position", &Transform::Position, &Transform::SetPosition);
 
-    r.Class<RectTransform>("Engine.RectTransform").Base<Transform>();
+    using Axis = RectTransform::Axis;
+    using Edge = RectTransform::Edge;
+    r.Class<RectTransform>("Engine.RectTransform")
+        .Base<Transform>()
+        .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+        .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+        .Property("offsetMin", &RectTransform::OffsetMin, &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::OffsetMax, &RectTransform::SetOffsetMax)
+        .Property("rect", &RectTransform::GetRect)
+        .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors)
+        .Method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge)
+        .Method("GetWorldCorners",
+                [](const RectTransform& t) {
+                    Vector3 c[4];
+                    t.GetWorldCorners(c);
+                    return std::vector<Vector3>(c, c + 4);
+                })
+        .Method("TransformPoint", &Transform::TransformPoint)
+        .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+    r.Enum<Edge>(
+        "Engine.RectTransform.Edge",
+        {{"Left", Edge::Left}, {"Right", Edge::Right}, {"Top", Edge::Top}, {"Bottom", Edge::Bottom}});
+    r.Enum<Axis>("Engine.RectTransform.Axis",
+                 {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
 }
 
 } // namespace tilehost::lua::detail

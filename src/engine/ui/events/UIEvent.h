@@ -36,6 +36,19 @@ template <class... Args> class UIEvent {
             }
         return false;
     }
+    // A callable that knows its identity (a script function): its Key() (with env, function and
+    // target) keys it, so that the same function given again removes it.
+    template <class F>
+    requires requires(const F& f) { f.Key().function; }
+    void AddCallback(F fn)
+    {
+        const ListenerKey key = KeyOf(fn);
+        AddListener(Function(std::move(fn)), key);
+    }
+    template <class F>
+    requires requires(const F& f) { f.Key().function; }
+    bool RemoveCallback(const F& fn) { return RemoveListener(KeyOf(fn)); }
+
     void RemoveAllListeners() { m_listeners = std::make_shared<List>(); }
     int GetListenerCount() const { return m_listeners ? static_cast<int>(m_listeners->size()) : 0; }
 
@@ -53,6 +66,11 @@ template <class... Args> class UIEvent {
     }
 
   private:
+    template <class F> static ListenerKey KeyOf(const F& fn)
+    {
+        const auto k = fn.Key();
+        return {k.env, k.function, k.target};
+    }
     struct Entry {
         Function fn;
         ListenerKey key;
