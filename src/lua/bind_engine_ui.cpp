@@ -1,7 +1,5 @@
 // Host.Engine's UI drawing: colours, the screen, canvases, canvas groups, masks, graphics,
-// images, raw images and texts (and the textures, sprites and fonts they show).
-#include "engine/assets/Font.h"
-#include "engine/assets/Sprite.h"
+// images, raw images and texts.
 #include "engine/ui/canvas/Canvas.h"
 #include "engine/ui/canvas/CanvasGroup.h"
 #include "engine/ui/canvas/CanvasScaler.h"
@@ -17,24 +15,6 @@ namespace tilehost::lua::detail {
 using namespace tilehost::engine;
 
 namespace {
-void BindAssetsShown(Registry& r)
-{
-    r.Class<Texture>("Engine.Texture2D")
-        .Base<Object>()
-        .Property("width", &Texture::Width)
-        .Property("height", &Texture::Height);
-    r.Class<Sprite>("Engine.Sprite")
-        .Base<Object>()
-        .Property("texture", &Sprite::GetTexture)
-        .Property("rect", &Sprite::GetRect)
-        .Property("pivot", &Sprite::Pivot)
-        .Property("pixelsPerUnit", &Sprite::PixelsPerUnit)
-        .Static("Create", [](std::shared_ptr<Texture> texture, Rect rect) {
-            return Sprite::Create("sprite", std::move(texture), rect);
-        });
-    r.Class<Font>("Engine.Font").Base<Object>().Property("familyName", &Font::FamilyName);
-}
-
 void BindCanvas(Registry& r)
 {
     r.Class<Screen>("Engine.Screen")
@@ -188,7 +168,6 @@ void BindText(Registry& r)
 
 void BindEngineUi(Registry& r)
 {
-    BindAssetsShown(r);
     BindCanvas(r);
     BindGraphics(r);
     BindText(r);
