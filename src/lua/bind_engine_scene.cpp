@@ -72,25 +72,6 @@ void BindEngineScene(Registry& r)
         .Field("y", &Vector3::y)
         .Field("z", &Vector3::z);
 
-    r.Class<Vector2>("Engine.Vector2")
-        .Factory([](float x, float y) {
-            return Vector2{x, y};
-        })
-        .Field("x", &Vector2::x)
-        .Field("y", &Vector2::y);
-
-    r.Class<Rect>("Engine.Rect")
-        .Factory([](float x, float y, float width, float height) {
-            return Rect{x, y, width, height};
-        })
-        .Field("x", &Rect::x)
-        .Field("y", &Rect::y)
-        .Field("width", &Rect::width)
-        .Field("height", &Rect::height)
-        .Property("center", &Rect::Center)
-        .Property("size", &Rect::Size)
-        .Method("Contains", &Rect::Contains);
-
     r.Class<Object>("Engine.Object")
         .Property(
             "name", [](const Object& o) { return o.Name(); },

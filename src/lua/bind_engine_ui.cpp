@@ -17,6 +17,11 @@ using namespace tilehost::engine;
 namespace {
 void BindCanvas(Registry& r)
 {
+    // Vector2 and Rect come with the asset bindings; the rect's centre and size are for layouts.
+    r.Class<Rect>("Engine.Rect")
+        .Property("center", &Rect::Center)
+        .Property("size", &Rect::Size)
+        .Method("Contains", &Rect::Contains);
     r.Class<Screen>("Engine.Screen")
         .StaticProperty("width", &Screen::Width)
         .StaticProperty("height", &Screen::Height)

@@ -5,7 +5,10 @@
 #include "engine/ui/events/EventTrigger.h"
 #include "engine/ui/input/Input.h"
 #include "engine/ui/widgets/Button.h"
+#include "engine/ui/widgets/InputField.h"
 #include "engine/ui/widgets/ScrollRect.h"
+#include "engine/ui/widgets/Scrollbar.h"
+#include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Toggle.h"
 #include "lua/BindEngine.h"
 #include "lua/HostCallback.h"
@@ -152,6 +155,8 @@ void BindWidgets(Registry& r)
     BindEvent<>(r, "Engine.UIEvent");
     BindEvent<bool>(r, "Engine.UIEventBool");
     BindEvent<Vector2>(r, "Engine.UIEventVector2");
+    BindEvent<float>(r, "Engine.UIEventFloat");
+    BindEvent<std::string>(r, "Engine.UIEventString");
 
     r.Class<ColorBlock>("Engine.ColorBlock")
         .Factory([] { return ColorBlock{}; })
@@ -227,7 +232,60 @@ void BindWidgets(Registry& r)
         .Property("verticalNormalizedPosition", &S::GetVerticalNormalizedPosition,
                   &S::SetVerticalNormalizedPosition)
         .Property("onValueChanged", &S::OnValueChangedEvent)
+        .Field("horizontalScrollbar", &S::horizontalScrollbar)
+        .Field("verticalScrollbar", &S::verticalScrollbar)
         .Method("StopMovement", &S::StopMovement);
+
+    r.Class<Slider>("Engine.Slider")
+        .Base<Selectable>()
+        .Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
+        .Property("direction", &Slider::GetDirection, &Slider::SetDirection)
+        .Property("minValue", &Slider::GetMinValue, &Slider::SetMinValue)
+        .Property("maxValue", &Slider::GetMaxValue, &Slider::SetMaxValue)
+        .Property("wholeNumbers", &Slider::GetWholeNumbers, &Slider::SetWholeNumbers)
+        .Property("value", &Slider::GetValue, &Slider::SetValue)
+        .Property("normalizedValue", &Slider::GetNormalizedValue, &Slider::SetNormalizedValue)
+        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
+        .Property("onValueChanged", &Slider::OnValueChangedEvent);
+    using SD = Slider::Direction;
+    r.Enum<SD>("Engine.Slider.Direction", {{"LeftToRight", SD::LeftToRight},
+                                           {"RightToLeft", SD::RightToLeft},
+                                           {"BottomToTop", SD::BottomToTop},
+                                           {"TopToBottom", SD::TopToBottom}});
+
+    r.Class<Scrollbar>("Engine.Scrollbar")
+        .Base<Selectable>()
+        .Field("handleRect", &Scrollbar::handleRect)
+        .Property("direction", &Scrollbar::GetDirection, &Scrollbar::SetDirection)
+        .Property("value", &Scrollbar::GetValue, &Scrollbar::SetValue)
+        .Property("size", &Scrollbar::GetSize, &Scrollbar::SetSize)
+        .Property("numberOfSteps", &Scrollbar::GetNumberOfSteps, &Scrollbar::SetNumberOfSteps)
+        .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify)
+        .Property("onValueChanged", &Scrollbar::OnValueChangedEvent);
+    using BD = Scrollbar::Direction;
+    r.Enum<BD>("Engine.Scrollbar.Direction", {{"LeftToRight", BD::LeftToRight},
+                                              {"RightToLeft", BD::RightToLeft},
+                                              {"BottomToTop", BD::BottomToTop},
+                                              {"TopToBottom", BD::TopToBottom}});
+
+    using CT = InputField::ContentType;
+    r.Class<InputField>("Engine.InputField")
+        .Base<Selectable>()
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Property("text", &InputField::GetText, &InputField::SetText)
+        .Method("SetTextWithoutNotify", &InputField::SetTextWithoutNotify)
+        .Property("characterLimit", &InputField::GetCharacterLimit, &InputField::SetCharacterLimit)
+        .Property("contentType", &InputField::GetContentType, &InputField::SetContentType)
+        .Property("isFocused", &InputField::IsFocused)
+        .Method("ActivateInputField", &InputField::ActivateInputField)
+        .Method("DeactivateInputField", &InputField::DeactivateInputField)
+        .Property("onValueChanged", &InputField::OnValueChangedEvent)
+        .Property("onEndEdit", &InputField::OnEndEditEvent);
+    r.Enum<CT>(
+        "Engine.InputField.ContentType",
+        {{"Standard", CT::Standard}, {"IntegerNumber", CT::IntegerNumber}, {"Password", CT::Password}});
     r.Enum<Movement>("Engine.ScrollRect.MovementType", {{"Unrestricted", Movement::Unrestricted},
                                                         {"Elastic", Movement::Elastic},
                                                         {"Clamped", Movement::Clamped}});

@@ -145,5 +145,31 @@ TEST_F(EngineUiBindingTest, TogglesScrollRectsGridsAndTexts)
     EXPECT_NEAR(Eval<double>("scroll.content.anchoredPosition.y"), -200, 0.01);
 }
 
+TEST_F(EngineUiBindingTest, SlidersAndInputFieldsReportToLua)
+{
+    Run(R"(
+        local go = ui('volume', canvas, 0, 0, 200, 20)
+        slider = go:AddComponent('UI.Slider')
+        slider.maxValue = 10
+        slider.wholeNumbers = true
+        got = {}
+        slider.onValueChanged:AddListener(function(v) got[#got + 1] = v end)
+        slider.value = 3.4
+        slider:SetValueWithoutNotify(7)
+        slider.normalizedValue = 0.5
+
+        local f = ui('name', canvas, 0, 100, 200, 30)
+        field = f:AddComponent('UI.InputField')
+        field.characterLimit = 3
+        field.contentType = E.InputField.ContentType.IntegerNumber
+        edits = {}
+        field.onValueChanged:AddListener(function(t) edits[#edits + 1] = t end)
+        field.text = '12a345'
+    )");
+    EXPECT_EQ(Eval<std::string>("table.concat(got, ',')"), "3.0,5.0");
+    EXPECT_EQ(Eval<std::string>("field.text"), "123");
+    EXPECT_EQ(Eval<std::string>("table.concat(edits, ',')"), "123");
+}
+
 } // namespace
 } // namespace tilehost::lua

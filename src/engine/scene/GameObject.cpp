@@ -30,6 +30,7 @@ void GameObject::SetActive(bool active)
 {
     if (m_activeSelf == active || IsDestroyed()) return;
     m_activeSelf = active;
+    Transform::NoteHierarchyChange();
     m_world->RefreshActivation(*this);
     if (Transform* parent = m_transform->Parent()) parent->OnChildrenChanged();
 }

@@ -51,7 +51,9 @@ void RectTransform::SetPivot(Vector2 v)
 
 void RectTransform::SetAnchoredPosition(Vector2 v)
 {
-    if (Accept(v, "anchoredPosition")) m_anchoredPosition = v;
+    if (v == m_anchoredPosition || !Accept(v, "anchoredPosition")) return;
+    m_anchoredPosition = v;
+    NoteChange();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v)
@@ -77,6 +79,7 @@ void RectTransform::SetOffsetMin(Vector2 v)
     const Vector2 offset = v - OffsetMin();
     const Vector2 size = m_sizeDelta - offset;
     m_anchoredPosition = m_anchoredPosition + Vector2::Scale(offset, Vector2{1, 1} - m_pivot);
+    NoteChange();
     SetSizeDelta(size);
 }
 
@@ -86,6 +89,7 @@ void RectTransform::SetOffsetMax(Vector2 v)
     const Vector2 offset = v - OffsetMax();
     const Vector2 size = m_sizeDelta + offset;
     m_anchoredPosition = m_anchoredPosition + Vector2::Scale(offset, m_pivot);
+    NoteChange();
     SetSizeDelta(size);
 }
 
@@ -144,6 +148,7 @@ void RectTransform::SetLocalPosition(Vector3 position)
     if (!Accept({position.x, position.y}, "localPosition") || !std::isfinite(position.z)) return;
     m_anchoredPosition = Vector2{position.x, position.y} - AnchorReference(ParentRect());
     m_localPosition.z = position.z;
+    NoteChange();
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const
@@ -174,6 +179,7 @@ void RectTransform::SetDriven(Object* driver, DrivenProperties properties)
 
 void RectTransform::SendDimensionsChanged()
 {
+    NoteChange();
     if (GetGameObject().IsDestroyed()) return;
     for (Component* c : GetGameObject().Components())
         if (auto* listener = dynamic_cast<IRectDimensionsListener*>(c))

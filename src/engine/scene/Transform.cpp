@@ -39,6 +39,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
                         div(scale.z, parentScale.z)};
         SetPosition(world);
     }
+    NoteHierarchyChange();
     GetWorld().RefreshActivation(GetGameObject());
     if (oldParent != nullptr) oldParent->OnChildrenChanged();
     if (parent != nullptr) parent->OnChildrenChanged();
@@ -79,6 +80,7 @@ void Transform::SetSiblingIndex(int index)
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, item);
     };
+    NoteHierarchyChange();
     if (m_parent != nullptr) {
         move(m_parent->m_children, this);
         m_parent->OnChildrenChanged();
@@ -168,6 +170,7 @@ void Transform::TakeOver(Transform& old)
     old.m_parent = nullptr;
     m_localPosition = old.LocalPosition();
     m_localScale = old.m_localScale;
+    NoteHierarchyChange();
 }
 
 } // namespace tilehost::engine

@@ -4,6 +4,7 @@
 #include "engine/core/Vector.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -32,15 +33,36 @@ class Transform : public Component {
     Transform* Find(std::string_view nameOrPath) const;
 
     virtual Vector3 LocalPosition() const { return m_localPosition; }
-    virtual void SetLocalPosition(Vector3 position) { m_localPosition = position; }
+    virtual void SetLocalPosition(Vector3 position)
+    {
+        m_localPosition = position;
+        NoteChange();
+    }
     Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 scale) { m_localScale = scale; }
+    void SetLocalScale(Vector3 scale)
+    {
+        if (scale == m_localScale) return;
+        m_localScale = scale;
+        NoteChange();
+    }
     Vector3 LossyScale() const; // product of the scales up the chain
 
     Vector3 Position() const; // world position
     void SetPosition(Vector3 world);
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const; // a zero scale maps to zero on that axis
+
+    // Counts changes of any transform's placement or parent (process-wide), so that caches of
+    // world placement know when they may still be used.
+    static std::uint64_t ChangeCount() { return s_changes; }
+    static void NoteChange() { ++s_changes; }
+    // Counts changes of the hierarchy: parents, sibling order, activation (process-wide).
+    static std::uint64_t HierarchyChangeCount() { return s_hierarchyChanges; }
+    static void NoteHierarchyChange()
+    {
+        ++s_hierarchyChanges;
+        ++s_changes;
+    }
 
   protected:
     friend class GameObject;
@@ -56,6 +78,8 @@ class Transform : public Component {
     std::vector<Transform*> m_children;
     Vector3 m_localPosition;
     Vector3 m_localScale = Vector3::One();
+    static inline std::uint64_t s_changes = 0;
+    static inline std::uint64_t s_hierarchyChanges = 0;
 };
 
 } // namespace tilehost::engine

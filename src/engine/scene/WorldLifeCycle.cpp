@@ -218,6 +218,7 @@ void World::DestroyObjectNow(GameObject& root)
         for (const auto& ch : ComponentHandles(*object))
             if (Component* c = ch.Get()) RetireComponent(*c);
     Transform& transform = root.GetTransform();
+    Transform::NoteHierarchyChange();
     if (Transform* parent = transform.m_parent) {
         std::erase(parent->m_children, &transform);
         transform.m_parent = nullptr;

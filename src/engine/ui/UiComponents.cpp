@@ -17,7 +17,10 @@
 #include "engine/ui/layout/LayoutElement.h"
 #include "engine/ui/text/Text.h"
 #include "engine/ui/widgets/Button.h"
+#include "engine/ui/widgets/InputField.h"
 #include "engine/ui/widgets/ScrollRect.h"
+#include "engine/ui/widgets/Scrollbar.h"
+#include "engine/ui/widgets/Slider.h"
 #include "engine/ui/widgets/Toggle.h"
 
 namespace tilehost::engine {
@@ -123,7 +126,32 @@ void RegisterWidgetComponents(ComponentRegistry& registry)
         .Field("elasticity", &S::elasticity)
         .Field("inertia", &S::inertia)
         .Field("decelerationRate", &S::decelerationRate)
-        .Field("scrollSensitivity", &S::scrollSensitivity);
+        .Field("scrollSensitivity", &S::scrollSensitivity)
+        .Field("horizontalScrollbar", &S::horizontalScrollbar)
+        .Field("verticalScrollbar", &S::verticalScrollbar);
+    auto slider = registry.Register<Slider>("UI.Slider").DisallowMultiple().Requires("RectTransform");
+    SelectableFields(slider);
+    slider.Field("fillRect", &Slider::fillRect)
+        .Field("handleRect", &Slider::handleRect)
+        .Field("direction", &Slider::GetDirection, &Slider::SetDirection)
+        .Field("minValue", &Slider::GetMinValue, &Slider::SetMinValue)
+        .Field("maxValue", &Slider::GetMaxValue, &Slider::SetMaxValue)
+        .Field("wholeNumbers", &Slider::GetWholeNumbers, &Slider::SetWholeNumbers)
+        .Field("value", &Slider::GetValue, &Slider::SetValueWithoutNotify);
+    auto bar = registry.Register<Scrollbar>("UI.Scrollbar").DisallowMultiple().Requires("RectTransform");
+    SelectableFields(bar);
+    bar.Field("handleRect", &Scrollbar::handleRect)
+        .Field("direction", &Scrollbar::GetDirection, &Scrollbar::SetDirection)
+        .Field("value", &Scrollbar::GetValue, &Scrollbar::SetValueWithoutNotify)
+        .Field("size", &Scrollbar::GetSize, &Scrollbar::SetSize)
+        .Field("numberOfSteps", &Scrollbar::GetNumberOfSteps, &Scrollbar::SetNumberOfSteps);
+    auto field = registry.Register<InputField>("UI.InputField").DisallowMultiple().Requires("RectTransform");
+    SelectableFields(field);
+    field.Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("text", &InputField::GetText, &InputField::SetTextWithoutNotify)
+        .Field("characterLimit", &InputField::GetCharacterLimit, &InputField::SetCharacterLimit)
+        .Field("contentType", &InputField::GetContentType, &InputField::SetContentType);
 }
 } // namespace
 

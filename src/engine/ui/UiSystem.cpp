@@ -75,6 +75,17 @@ void UiSystem::Rebuild()
         canvas->FitToScreen(width, height);
     }
     CanvasUpdateRegistry::PerformUpdate();
+    DrawKey key{Transform::ChangeCount(),
+                Transform::HierarchyChangeCount(),
+                CanvasUpdateRegistry::HierarchyVersion(),
+                Graphic::DrawChangeCount(),
+                width,
+                height,
+                {}};
+    for (Canvas* canvas : canvases)
+        key.canvases.push_back(canvas);
+    if (key == m_drawKey) return; // nothing drawn changed: the items still point at the same meshes
+    m_drawKey = std::move(key);
     m_drawList.Clear();
     for (Canvas* canvas : canvases)
         canvas->AppendDrawItems(m_drawList, height);

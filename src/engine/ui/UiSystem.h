@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tilehost::engine {
 
@@ -51,6 +52,13 @@ class UiSystem {
     Engine::PhaseId m_layoutPhase = 0;
     DrawList m_drawList;
     std::optional<ScriptedInput> m_script;
+    // What the draw list was made from; an unchanged UI keeps it as it is.
+    struct DrawKey {
+        std::uint64_t transforms = ~0ull, hierarchy = 0, uiHierarchy = 0, draws = 0;
+        int width = 0, height = 0;
+        std::vector<const void*> canvases;
+        friend bool operator==(const DrawKey&, const DrawKey&) = default;
+    } m_drawKey;
     std::int64_t m_frame = 0;
 };
 

@@ -152,13 +152,15 @@ void Canvas::Collect(Transform& t, int clip, float alpha, bool blocks)
 
 const std::vector<Canvas::Entry>& Canvas::Ordered()
 {
-    if (m_orderVersion != CanvasUpdateRegistry::HierarchyVersion()) {
+    if (m_orderVersion != CanvasUpdateRegistry::HierarchyVersion() ||
+        m_orderHierarchy != Transform::HierarchyChangeCount()) {
         m_entries.clear();
         m_clips.clear();
         Collect(GetTransform(), -1, 1.0f, true);
         for (std::size_t i = 0; i < m_entries.size(); ++i)
             m_entries[i].graphic->SetDepth(static_cast<int>(i));
         m_orderVersion = CanvasUpdateRegistry::HierarchyVersion();
+        m_orderHierarchy = Transform::HierarchyChangeCount();
         ++m_clipFrame;
     }
     return m_entries;
@@ -218,19 +220,13 @@ void Canvas::AppendDrawItems(DrawList& list, int screenHeight)
             const int bottom = static_cast<int>(std::ceil(h - r.y));
             clip = ClipRect{x0, top, x1 - x0, bottom - top};
         }
-        Transform& t = g.GetTransform();
-        const auto& vertices = g.ScreenVertices(t.TransformPoint({0, 0, 0}), t.LossyScale(), h, multiplier);
-        if (clip) {
-            // Left out when wholly outside its clip.
-            float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
-            for (const auto& v : vertices) {
-                minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
-                minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
-            }
-            if (maxX <= clip->x || minX >= clip->x + clip->width || maxY <= clip->y ||
-                minY >= clip->y + clip->height)
-                continue;
-        }
+        Vector2 lo, hi;
+        const auto& vertices = g.ScreenVertices(h, multiplier, lo, hi);
+        // Left out when wholly outside its clip.
+        if (clip &&
+            (hi.x <= static_cast<float>(clip->x) || lo.x >= static_cast<float>(clip->x + clip->width) ||
+             hi.y <= static_cast<float>(clip->y) || lo.y >= static_cast<float>(clip->y + clip->height)))
+            continue;
         const BlendMode blend = g.GetMaterial()->blend;
         const auto submeshes = g.Submeshes();
         if (submeshes.empty()) {

@@ -71,7 +71,7 @@ class Canvas : public Behaviour {
     float m_scaleFactor = 1;
     std::vector<Entry> m_entries;
     std::vector<Clip> m_clips;
-    std::uint64_t m_orderVersion = 0;
+    std::uint64_t m_orderVersion = 0, m_orderHierarchy = ~0ull;
     std::uint64_t m_clipFrame = 0;
 };
 

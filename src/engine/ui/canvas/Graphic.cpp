@@ -116,6 +116,7 @@ void Graphic::Rebuild()
     }
     vh.FillMesh(m_mesh);
     ++m_rebuildCount;
+    ++s_drawChanges;
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh)
@@ -130,12 +131,36 @@ void Graphic::OnPopulateMesh(VertexHelper& vh)
     vh.AddTriangle(2, 3, 0);
 }
 
-const std::vector<DrawVertex>& Graphic::ScreenVertices(Vector3 origin, Vector3 scale, float screenHeight,
-                                                       Color multiplier)
+void Graphic::SetTint(Color tint)
 {
+    if (tint == m_tint) return;
+    m_tint = tint;
+    ++s_drawChanges;
+}
+
+void Graphic::WorldPlacement(Vector3& origin, Vector3& scale) const
+{
+    if (m_placementStamp != Transform::ChangeCount()) {
+        m_origin = GetTransform().TransformPoint({0, 0, 0});
+        m_scale = GetTransform().LossyScale();
+        m_localRect = GetRectTransform().GetRect();
+        m_placementStamp = Transform::ChangeCount();
+    }
+    origin = m_origin;
+    scale = m_scale;
+}
+
+const std::vector<DrawVertex>& Graphic::ScreenVertices(float screenHeight, Color multiplier, Vector2& min,
+                                                       Vector2& max)
+{
+    Vector3 origin, scale;
+    WorldPlacement(origin, scale);
     if (m_screenRebuild == m_rebuildCount && origin == m_screenOrigin && scale == m_screenScale &&
-        screenHeight == m_screenHeight && multiplier == m_screenMultiplier)
+        screenHeight == m_screenHeight && multiplier == m_screenMultiplier) {
+        min = m_screenMin;
+        max = m_screenMax;
         return m_screen;
+    }
     m_screen.resize(m_mesh.vertices.size());
     const bool plain = multiplier == Color{};
     for (std::size_t i = 0; i < m_mesh.vertices.size(); ++i) {
@@ -151,6 +176,13 @@ const std::vector<DrawVertex>& Graphic::ScreenVertices(Vector3 origin, Vector3 s
             out.color = (c * multiplier).ToColor32();
         }
     }
+    Vector2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (const DrawVertex& v : m_screen) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    m_screenMin = min = lo;
+    m_screenMax = max = hi;
     m_screenRebuild = m_rebuildCount;
     m_screenOrigin = origin;
     m_screenScale = scale;
@@ -162,13 +194,13 @@ const std::vector<DrawVertex>& Graphic::ScreenVertices(Vector3 origin, Vector3 s
 bool Graphic::Raycast(Vector2 screenPoint) const
 {
     // Inside the rect, less padding.
-    Vector3 corners[4];
-    GetRectTransform().GetWorldCorners(corners);
-    const Vector3 scale = GetTransform().LossyScale();
-    const float left = corners[0].x + raycastPaddingMin.x * scale.x;
-    const float bottom = corners[0].y + raycastPaddingMin.y * scale.y;
-    const float right = corners[2].x - raycastPaddingMax.x * scale.x;
-    const float top = corners[2].y - raycastPaddingMax.y * scale.y;
+    Vector3 origin, scale;
+    WorldPlacement(origin, scale);
+    const Rect r = m_localRect;
+    const float left = origin.x + (r.x + raycastPaddingMin.x) * scale.x;
+    const float bottom = origin.y + (r.y + raycastPaddingMin.y) * scale.y;
+    const float right = origin.x + (r.x + r.width - raycastPaddingMax.x) * scale.x;
+    const float top = origin.y + (r.y + r.height - raycastPaddingMax.y) * scale.y;
     if (!(screenPoint.x >= left && screenPoint.x <= right && screenPoint.y >= bottom && screenPoint.y <= top))
         return false;
     bool groupsStop = false;
@@ -199,7 +231,7 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
     if (!useAlpha) target.a = m_tint.a;
     std::erase_if(g_fades, [this](const Fade& f) { return f.graphic.Get() == this; });
     if (!(duration > 0) || !IsActiveAndEnabled()) {
-        m_tint = target;
+        SetTint(target);
         return;
     }
     g_fades.push_back({Handle<Graphic>(this), m_tint, target, 0, duration, ignoreTimeScale});
@@ -218,7 +250,7 @@ void Graphic::AdvanceFades(float scaledDt, float unscaledDt)
         Graphic* g = fade.graphic.Get();
         if (g == nullptr) continue;
         fade.elapsed += fade.ignoreTimeScale ? unscaledDt : scaledDt;
-        g->m_tint = Color::Lerp(fade.from, fade.to, fade.elapsed / fade.duration);
+        g->SetTint(Color::Lerp(fade.from, fade.to, fade.elapsed / fade.duration));
     }
     std::erase_if(g_fades, [](const Fade& f) { return f.graphic.IsNull() || f.elapsed >= f.duration; });
 }

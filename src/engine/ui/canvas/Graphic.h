@@ -84,7 +84,7 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     // The colour multiplier a transition fades (what the selectable's colour tint drives); it
     // multiplies the mesh colours when drawn, without a rebuild.
     Color Tint() const { return m_tint; }
-    void SetTint(Color tint) { m_tint = tint; }
+    void SetTint(Color tint);
     // Fades the tint to `target` over `duration` seconds (0: at once). With useAlpha false the
     // alpha stays. The UI advances fades each frame on unscaled time when ignoreTimeScale.
     void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
@@ -99,10 +99,16 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     // Used by the canvas when it orders and draws its graphics.
     struct ScreenCache;
     void SetDepth(int depth) { m_depth = depth; }
-    // The mesh in screen pixels (top-left origin) for a world origin and scale and a colour
-    // multiplier; reused while none of them changed.
-    const std::vector<DrawVertex>& ScreenVertices(Vector3 origin, Vector3 scale, float screenHeight,
-                                                  Color multiplier);
+    // The mesh in screen pixels (top-left origin) with a colour multiplier; reused while neither
+    // the mesh, the graphic's placement nor the multiplier changed. `min`/`max` bound it.
+    const std::vector<DrawVertex>& ScreenVertices(float screenHeight, Color multiplier, Vector2& min,
+                                                  Vector2& max);
+    // World position of the local origin, the scale down the chain and the local rect, cached
+    // until a transform changes anywhere.
+    void WorldPlacement(Vector3& origin, Vector3& scale) const;
+    // Changes whenever something drawn may look different without a hierarchy or transform
+    // change: a mesh rebuilt, a tint set or fading (process-wide).
+    static std::uint64_t DrawChangeCount() { return s_drawChanges; }
 
     // Called by the rebuild queue.
     void RebuildQueued();
@@ -131,6 +137,11 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     // Screen-space copy of the mesh and what it was made for.
     std::vector<DrawVertex> m_screen;
     Vector3 m_screenOrigin, m_screenScale;
+    Vector2 m_screenMin, m_screenMax;
+    mutable Vector3 m_origin, m_scale;
+    mutable Rect m_localRect;
+    mutable std::uint64_t m_placementStamp = ~0ull;
+    static inline std::uint64_t s_drawChanges = 0;
     float m_screenHeight = -1;
     Color m_screenMultiplier;
     std::uint64_t m_screenRebuild = ~0ull;

@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/canvas/Graphic.h"
+#include "engine/ui/widgets/Scrollbar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,10 +193,34 @@ void ScrollRect::OnScroll(PointerEventData& data)
     SetContentAnchoredPosition(position);
 }
 
+void ScrollRect::FollowScrollbars()
+{
+    Scrollbar* bars[2] = {horizontalScrollbar.Get(), verticalScrollbar.Get()};
+    for (int axis = 0; axis < 2; ++axis)
+        if (bars[axis] && bars[axis]->GetValue() != m_barValues[axis] && m_barValues[axis] >= 0)
+            SetNormalized(bars[axis]->GetValue(), axis); // the bar was moved since we set it
+}
+
+void ScrollRect::UpdateScrollbars()
+{
+    Scrollbar* bars[2] = {horizontalScrollbar.Get(), verticalScrollbar.Get()};
+    const Vector2 view = m_viewBounds.Size(), full = m_contentBounds.Size();
+    const Vector2 normalized{GetHorizontalNormalizedPosition(), GetVerticalNormalizedPosition()};
+    for (int axis = 0; axis < 2; ++axis) {
+        Scrollbar* bar = bars[axis];
+        if (bar == nullptr) continue;
+        const float size = Of(full, axis) > 0 ? Of(view, axis) / Of(full, axis) : 1;
+        bar->SetSize(std::clamp(size, 0.0f, 1.0f));
+        bar->SetValueWithoutNotify(Of(normalized, axis));
+        m_barValues[axis] = bar->GetValue();
+    }
+}
+
 void ScrollRect::Update()
 {
     RectTransform* c = content.Get();
     if (c == nullptr) return;
+    FollowScrollbars();
     UpdateBounds();
     const float dt = static_cast<float>(GetWorld().GetTime().UnscaledDeltaTime());
     Vector2 offset = CalculateOffset({});
@@ -236,6 +261,7 @@ void ScrollRect::Update()
         m_prevContentBounds = m_contentBounds;
         m_prevPosition = c->AnchoredPosition();
         m_hasPrev = true;
+        UpdateScrollbars();
         if (!first) m_onValueChanged->Invoke(GetNormalizedPosition());
     }
 }

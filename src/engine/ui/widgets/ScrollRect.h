@@ -4,7 +4,8 @@
 // springs back over `elasticity` seconds (elastic), or goes on (unrestricted). After a drag the
 // content keeps its velocity, slowed by `decelerationRate` per second (inertia). Timing uses
 // unscaled frame time, so it follows the virtual clock of Engine::Step. onValueChanged gets the
-// normalized position whenever the content moved or the bounds changed.
+// normalized position whenever the content moved or the bounds changed. Scroll bars, when set,
+// show the visible part and move the content when they are dragged.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/events/EventHandlers.h"
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace tilehost::engine {
+
+class Scrollbar;
 
 class ScrollRect : public Behaviour,
                    public IInitializePotentialDragHandler,
@@ -32,6 +35,9 @@ class ScrollRect : public Behaviour,
     bool inertia = true;
     float decelerationRate = 0.135f;
     float scrollSensitivity = 1;
+    // Bars that show the position and size of the visible part, and move the content when dragged.
+    Handle<Scrollbar> horizontalScrollbar;
+    Handle<Scrollbar> verticalScrollbar;
 
     Vector2 velocity() const { return m_velocity; }
     void SetVelocity(Vector2 v) { m_velocity = v; }
@@ -72,6 +78,8 @@ class ScrollRect : public Behaviour,
     void SetContentAnchoredPosition(Vector2 position);
     void SetNormalized(float value, int axis);
     Vector2 LocalCursor(Vector2 screen) const;
+    void UpdateScrollbars();
+    void FollowScrollbars();
 
     Vector2 m_velocity;
     bool m_dragging = false;
@@ -79,6 +87,7 @@ class ScrollRect : public Behaviour,
     Bounds m_viewBounds, m_contentBounds, m_prevViewBounds, m_prevContentBounds;
     Vector2 m_prevPosition;
     bool m_hasPrev = false;
+    float m_barValues[2] = {-1, -1}; // what the bars were last set to
     std::shared_ptr<UIEvent<Vector2>> m_onValueChanged = std::make_shared<UIEvent<Vector2>>();
 };
 
