@@ -51,7 +51,8 @@ double ParseNumber(const std::string& flag, const std::string& text, double min)
 
 std::string RunUsage()
 {
-    return std::string(kRunUsage) + kRunAudioUsage + kRunPlatformUsage + kRunGuardUsage + kDisplayUsage + kExitStatus;
+    return std::string(kRunUsage) + kRunAudioUsage + kRunPlatformUsage + kRunGuardUsage + kDisplayUsage +
+           kExitStatus;
 }
 
 bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)

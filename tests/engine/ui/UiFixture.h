@@ -15,7 +15,7 @@
 
 namespace tilehost::engine::testing {
 
-struct RectSpec {
+struct RectLayout {
     Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
     Vector2 position;
     Vector2 size{100, 100};
@@ -44,15 +44,15 @@ class UiFixture : public ::testing::Test {
         return go;
     }
 
-    GameObject& Make(const std::string& name, GameObject& parent, const RectSpec& spec = {})
+    GameObject& Make(const std::string& name, GameObject& parent, const RectLayout& layout = {})
     {
         GameObject& go = world.CreateGameObject(name, &parent.GetTransform(), true);
         auto& rect = Rect(go);
-        rect.SetAnchorMin(spec.anchorMin);
-        rect.SetAnchorMax(spec.anchorMax);
-        rect.SetPivot(spec.pivot);
-        rect.SetSizeDelta(spec.size);
-        rect.SetAnchoredPosition(spec.position);
+        rect.SetAnchorMin(layout.anchorMin);
+        rect.SetAnchorMax(layout.anchorMax);
+        rect.SetPivot(layout.pivot);
+        rect.SetSizeDelta(layout.size);
+        rect.SetAnchoredPosition(layout.position);
         return go;
     }
 
