@@ -1,4 +1,4 @@
-// `tilehost bundle build SPEC.json OUT_DIR` and `tilehost bundle list FILE`: the asset bundle tool.
+// `tilehost bundle build BUNDLES.json OUT_DIR` and `tilehost bundle list FILE`: the asset bundle tool.
 #include "app/Command.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/BundleBuild.h"
@@ -10,7 +10,7 @@ namespace tilehost::app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tilehost bundle build SPEC.json OUT_DIR\n"
+    "usage: tilehost bundle build BUNDLES.json OUT_DIR\n"
     "       tilehost bundle list FILE\n"
     "\n"
     "build: writes every bundle the build file declares to OUT_DIR/<name>, plus the manifest\n"
@@ -37,7 +37,7 @@ int BundleMain(const std::vector<std::string>& args)
                         asset.name.c_str(), asset.entry.c_str());
         return 0;
     }
-    throw Error(std::string("expected build SPEC.json OUT_DIR or list FILE\n") + kUsage);
+    throw Error(std::string("expected build BUNDLES.json OUT_DIR or list FILE\n") + kUsage);
 }
 
 const Command::Registration kBundle{"bundle", "build a game's asset bundles, or list one", BundleMain};

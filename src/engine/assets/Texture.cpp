@@ -1,21 +1,11 @@
 #include "engine/assets/Texture.h"
 
+#include "engine/assets/StbImage.h"
 #include "engine/core/Error.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-
-// Our own copy of the decoder, private to this file, limited to the two formats we accept.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 16384
-#include <stb_image.h>
 
 namespace tilehost::engine {
 
@@ -43,7 +33,7 @@ std::size_t ByteCount(int width, int height)
 }
 
 struct StbFree {
-    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+    void operator()(std::uint8_t* p) const { stb::Free(p); }
 };
 
 } // namespace
@@ -79,15 +69,14 @@ std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::
         throw Error("Texture " + Quoted(name) + ": image file of " + std::to_string(bytes.size()) +
                     " bytes is too large");
     const int length = static_cast<int>(bytes.size());
-    int width = 0, height = 0, channels = 0;
+    int width = 0, height = 0;
     // The header alone: the size is checked before the decoder allocates anything.
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
-        throw Error("Texture " + Quoted(name) + ": not a PNG or JPEG image (" + stbi_failure_reason() + ")");
+    if (!stb::Info(bytes.data(), length, &width, &height))
+        throw Error("Texture " + Quoted(name) + ": not a PNG or JPEG image (" + stb::FailureReason() + ")");
     CheckSize(name, width, height);
 
-    std::unique_ptr<stbi_uc, StbFree> decoded(
-        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
-    if (!decoded) throw Error("Texture " + Quoted(name) + ": damaged image (" + stbi_failure_reason() + ")");
+    std::unique_ptr<std::uint8_t, StbFree> decoded(stb::LoadRgba(bytes.data(), length, &width, &height));
+    if (!decoded) throw Error("Texture " + Quoted(name) + ": damaged image (" + stb::FailureReason() + ")");
     CheckSize(name, width, height);
     std::vector<std::uint8_t> pixels(decoded.get(), decoded.get() + ByteCount(width, height));
     return std::shared_ptr<Texture>(new Texture(std::move(name), width, height, std::move(pixels), filter));

@@ -101,12 +101,13 @@ fs::path BundleFile(const fs::path& outDir, const std::string& name, const std::
 
 } // namespace
 
-std::vector<BuiltBundle> BuildBundles(const fs::path& specFile, const fs::path& outDir)
+std::vector<BuiltBundle> BuildBundles(const fs::path& buildFile, const fs::path& outDir)
 {
-    const std::string where = "bundle build file " + specFile.string();
-    const rapidjson::Document spec = ParseJsonDocument(ReadFileText(specFile), where);
-    json::CheckObject(spec, where);
-    const fs::path root = specFile.parent_path() / json::OptionalString(spec, "root", where).value_or("");
+    const std::string where = "bundle build file " + buildFile.string();
+    const rapidjson::Document declared = ParseJsonDocument(ReadFileText(buildFile), where);
+    json::CheckObject(declared, where);
+    const fs::path root =
+        buildFile.parent_path() / json::OptionalString(declared, "root", where).value_or("");
 
     struct Pending {
         std::string name;
@@ -115,7 +116,7 @@ std::vector<BuiltBundle> BuildBundles(const fs::path& specFile, const fs::path& 
     std::vector<Pending> bundles;
     std::vector<BundleManifest::Entry> entries;
     std::set<std::string> names;
-    for (const auto& item : json::Array(json::Require(spec, "bundles", where), where + " \"bundles\"")) {
+    for (const auto& item : json::Array(json::Require(declared, "bundles", where), where + " \"bundles\"")) {
         const std::string what = where + ": bundle #" + std::to_string(bundles.size());
         json::CheckObject(item, what);
         Pending bundle;

@@ -1,5 +1,5 @@
 #pragma once
-// Building a game's bundles from a build file (`tilehost bundle build SPEC.json OUT_DIR`):
+// Building a game's bundles from a build file (`tilehost bundle build BUNDLES.json OUT_DIR`):
 //
 //   {"root": "Resources",
 //    "bundles": [{"name": "ui/lobby", "assets": ["UI/Lobby.json", "UI/bg.png"],
@@ -27,7 +27,7 @@ struct BuiltBundle {
 };
 
 // Throws tilehost::Error naming the build file, the bundle and the asset at fault.
-std::vector<BuiltBundle> BuildBundles(const std::filesystem::path& specFile,
+std::vector<BuiltBundle> BuildBundles(const std::filesystem::path& buildFile,
                                       const std::filesystem::path& outDir);
 
 // The name of the manifest bundle and of its one asset.

@@ -168,7 +168,7 @@ TEST_F(BundleTest, BadBundlesFailToOpenNamingFileAndFault)
 
 TEST_F(BundleTest, BadBuildFilesAreRefused)
 {
-    const auto spec = m_dir.Path() / "game/bundles.json";
+    const auto buildFile = m_dir.Path() / "game/bundles.json";
     const std::vector<std::pair<std::string, const char*>> cases = {
         {R"({"bundles": [{"name": "a", "assets": [], "dependencies": ["b"]},
                          {"name": "b", "assets": [], "dependencies": ["a"]}]})",
@@ -184,7 +184,7 @@ TEST_F(BundleTest, BadBuildFilesAreRefused)
          "does not decode as Font"},
     };
     for (const auto& [text, expected] : cases) {
-        WriteFile(spec, text);
+        WriteFile(buildFile, text);
         try {
             Build();
             ADD_FAILURE() << text << " built";
