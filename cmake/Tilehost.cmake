@@ -5,6 +5,12 @@ if(TILEHOST_WERROR)
   list(APPEND TILEHOST_WARNINGS -Werror)
 endif()
 
+# Fuzz builds trace coverage in every unit, so libFuzzer is guided by the parsers' own branches
+# and not only by the fuzz targets' few lines.
+if(TILEHOST_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(TILEHOST_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -32,6 +32,25 @@ std::size_t ByteCount(int width, int height)
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
+// PNG chunks whose stated length runs past the end of the file are refused here: the decoder
+// would otherwise grow its buffer to the stated length before finding the data missing.
+void CheckPngChunks(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return;
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            throw Error("Texture " + Quoted(name) + ": PNG chunk at offset " + std::to_string(at) +
+                        " claims " + std::to_string(length) + " bytes, past the end of the file");
+        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        at += 12 + length;
+        if (end) return;
+    }
+}
+
 struct StbFree {
     void operator()(std::uint8_t* p) const { stb::Free(p); }
 };
@@ -69,6 +88,7 @@ std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::
         throw Error("Texture " + Quoted(name) + ": image file of " + std::to_string(bytes.size()) +
                     " bytes is too large");
     const int length = static_cast<int>(bytes.size());
+    CheckPngChunks(name, bytes);
     int width = 0, height = 0;
     // The header alone: the size is checked before the decoder allocates anything.
     if (!stb::Info(bytes.data(), length, &width, &height))

@@ -82,6 +82,8 @@ TEST(TextureTest, DecodesJpeg)
 
 TEST(TextureTest, RefusesBadImagesNamingThem)
 {
+    auto claimsTooMuch = PngHeader(4, 4); // an image chunk stating 1 GiB, with 3 bytes of it there
+    claimsTooMuch.insert(claimsTooMuch.end(), {0x3f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T', 1, 2, 3});
     auto truncated = Fixture("pixels4x4.png");
     truncated.resize(truncated.size() - 30);
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
@@ -91,6 +93,7 @@ TEST(TextureTest, RefusesBadImagesNamingThem)
         // Header claims 100000 x 100000: refused before anything is allocated for the pixels.
         {"huge", PngHeader(100000, 100000)},
         {"too many pixels", PngHeader(8192, 8192)},
+        {"chunk past the end", claimsTooMuch},
     };
     for (const auto& [label, bytes] : cases) {
         try {
