@@ -1,5 +1,6 @@
 #include "app/HostApi.h"
 
+#include "host/net/devserver/DevServerScript.h"
 #include "host/setup/HostSetup.h"
 #include "lua/ApiDump.h"
 #include "lua/Environment.h"
@@ -7,24 +8,30 @@
 namespace tilehost::app {
 
 namespace {
-// `describe` applied to the documentation of a fresh environment with every host binding.
-template <class Describe> std::string FromHostDocs(Describe describe)
+// `describe` applied to the documentation of the game's surface (every host binding, as each
+// game environment gets them), then to the development server's, a section of its own.
+template <class Describe> std::string FromDocs(Describe describe, const std::string& serverHeading)
 {
-    lua::Environment env;
+    lua::Environment game;
     for (const auto& bind : host::HostBindings())
-        env.Bind(bind);
-    return describe(env.GetRegistry().Docs());
+        game.Bind(bind);
+    lua::Environment server;
+    server.Bind([](lua::Registry& r) { host::BindDevServer(r, nullptr); });
+    return describe(game.GetRegistry().Docs(), true) + serverHeading +
+           describe(server.GetRegistry().Docs(), false);
 }
 } // namespace
 
 std::string HostApiListing()
 {
-    return FromHostDocs([](const lua::ApiDocs& docs) { return lua::DescribeApi(docs); });
+    return FromDocs([](const lua::ApiDocs& docs, bool) { return lua::DescribeApi(docs); },
+                    "\n-- The development server: what server/main.lua of `tilehost serve` reaches --\n");
 }
 
 std::string HostApiAnnotations()
 {
-    return FromHostDocs([](const lua::ApiDocs& docs) { return lua::LuaLsAnnotations(docs); });
+    return FromDocs([](const lua::ApiDocs& docs, bool first) { return lua::LuaLsAnnotations(docs, first); },
+                    "\n-- The development server: what server/main.lua of `tilehost serve` reaches.\n");
 }
 
 } // namespace tilehost::app

@@ -10,23 +10,26 @@ namespace tilehost::lua {
 namespace {
 using Kind = MemberDoc::Kind;
 
-// Parameter i's name and type for the language server: "a1" and "string"; a variable argument
-// list ("any...") is "..." of "any".
+// Parameter i's name and type for the language server: its documented name ("a1" when it has
+// none) and "string"; a variable argument list ("any...") is "..." of "any".
 std::pair<std::string, std::string> LuaLsParam(const Overload& o, size_t i)
 {
     std::string type = o.params[i]();
     constexpr std::string_view rest = "...";
     if (type.size() > rest.size() && type.ends_with(rest))
         return {"...", type.substr(0, type.size() - rest.size())};
+    if (i < o.paramNames.size() && !o.paramNames[i].empty()) return {o.paramNames[i], type};
     return {"a" + std::to_string(i + 1), type};
 }
 
+// "name: type, ..." for the language server; for the listing "name: type" where the name is
+// documented, the type alone otherwise.
 std::string Params(const Overload& o, bool named)
 {
     std::string text;
     for (size_t i = 0; i < o.params.size(); ++i) {
         if (i) text += ", ";
-        if (named) {
+        if (named || i < o.paramNames.size()) {
             auto [name, type] = LuaLsParam(o, i);
             text += name + ": " + type;
         } else {
@@ -36,10 +39,27 @@ std::string Params(const Overload& o, bool named)
     return text;
 }
 
+std::string Summary(const std::string& summary)
+{
+    return summary.empty() ? "" : "  -- " + summary;
+}
+
+// "--- summary" lines above a declaration, and the meaning of each further overload (the
+// language server shows overloads without their own descriptions).
+void WriteDescription(std::ostream& out, const std::vector<std::unique_ptr<Overload>>& list)
+{
+    if (list.empty()) return;
+    if (!list.front()->summary.empty()) out << "--- " << list.front()->summary << "\n";
+    for (size_t k = 1; k < list.size(); ++k)
+        if (!list[k]->summary.empty())
+            out << "---\n--- (" << Params(*list[k], true) << "): " << list[k]->summary << "\n";
+}
+
 // "---@param" lines, then "function <head>(a1, a2) end".
 void WriteFunction(std::ostream& out, const Overload& o, const std::string& head,
                    const std::vector<std::string>& overloads)
 {
+    if (!o.summary.empty() && overloads.empty()) out << "--- " << o.summary << "\n";
     for (size_t i = 0; i < o.params.size(); ++i) {
         auto [name, type] = LuaLsParam(o, i);
         out << "---@param " << name << " " << type << "\n";
@@ -104,12 +124,13 @@ std::string DescribeApi(const ApiDocs& docs)
             out << "  " << KindName(m.kind) << " ";
             if (m.kind == Kind::Property || m.kind == Kind::StaticProperty) {
                 out << m.name << ": " << (m.type ? m.type() : "any") << (m.writable ? "" : " (read-only)")
-                    << "\n";
+                    << Summary(m.summary) << "\n";
                 continue;
             }
             std::string name = m.kind == Kind::Constructor ? "Host." + c->name : m.name;
             if (!m.overloads) {
-                out << name << "(...)\n";
+                out << name << "(" << (m.rawParams.empty() ? "..." : m.rawParams) << ")" << Summary(m.summary)
+                    << "\n";
                 continue;
             }
             bool first = true;
@@ -118,7 +139,7 @@ std::string DescribeApi(const ApiDocs& docs)
                 first = false;
                 std::string result = Result(*o);
                 out << name << "(" << Params(*o, false) << ")" << (result.empty() ? "" : " -> " + result)
-                    << "\n";
+                    << Summary(o->summary) << "\n";
             }
         }
     }
@@ -129,22 +150,23 @@ std::string DescribeApi(const ApiDocs& docs)
     }
     for (const FunctionDoc* f : Sorted(docs.functions)) {
         if (!f->overloads) {
-            out << "function Host." << f->name << "(...)\n";
+            out << "function Host." << f->name << "(" << (f->rawParams.empty() ? "..." : f->rawParams) << ")"
+                << Summary(f->summary) << "\n";
             continue;
         }
         for (const auto& o : f->overloads->overloads) {
             std::string result = Result(*o);
             out << "function Host." << f->name << "(" << Params(*o, false) << ")"
-                << (result.empty() ? "" : " -> " + result) << "\n";
+                << (result.empty() ? "" : " -> " + result) << Summary(o->summary) << "\n";
         }
     }
     return out.str();
 }
 
-std::string LuaLsAnnotations(const ApiDocs& docs)
+std::string LuaLsAnnotations(const ApiDocs& docs, bool fileHeader)
 {
     std::ostringstream out;
-    out << "---@meta\n-- The host's script surface, written by `tilehost api --luals`.\n\n";
+    if (fileHeader) out << "---@meta\n-- The host's script surface, written by `tilehost api --luals`.\n\n";
     // Every namespace table first, outermost first.
     std::set<std::string> tables;
     std::set<std::string> defined;
@@ -162,7 +184,7 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
         addPrefixes(e.name);
     for (const auto& f : docs.functions)
         addPrefixes(f.name);
-    out << "Host = {}\n";
+    if (fileHeader) out << "Host = {}\n";
     for (const auto& t : tables) // std::set order puts "A" before "A.B"
         out << "Host." << t << " = {}\n";
     out << "\n";
@@ -171,7 +193,8 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
         out << "---@class " << c->name << (c->base.empty() ? "" : " : " + c->base) << "\n";
         for (const MemberDoc& m : c->members) {
             if (m.kind == Kind::Property || m.kind == Kind::StaticProperty)
-                out << "---@field " << m.name << " " << (m.type ? m.type() : "any") << "\n";
+                out << "---@field " << m.name << " " << (m.type ? m.type() : "any")
+                    << (m.summary.empty() ? "" : " " + m.summary) << "\n";
             if (m.kind == Kind::Constructor && m.overloads)
                 for (const auto& o : m.overloads->overloads)
                     out << "---@overload fun(" << Params(*o, true) << "): " << c->name << "\n";
@@ -182,10 +205,12 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
             if (m.kind != Kind::Method && m.kind != Kind::StaticMethod) continue;
             const char* sep = m.kind == Kind::Method ? ":" : ".";
             if (!m.overloads) {
+                if (!m.summary.empty()) out << "--- " << m.summary << "\n";
                 out << "function " << local << sep << m.name << "(...) end\n";
                 continue;
             }
             const auto& list = m.overloads->overloads;
+            if (list.size() > 1) WriteDescription(out, list);
             std::vector<std::string> overloads;
             for (size_t k = 1; k < list.size(); ++k) {
                 std::string self = m.kind == Kind::Method ? "self: " + c->name : "";
@@ -207,8 +232,15 @@ std::string LuaLsAnnotations(const ApiDocs& docs)
     }
     for (const FunctionDoc* f : Sorted(docs.functions)) {
         if (f->overloads && !f->overloads->overloads.empty()) {
-            WriteFunction(out, *f->overloads->overloads.front(), "Host." + f->name, {});
+            const auto& list = f->overloads->overloads;
+            std::vector<std::string> overloads;
+            for (size_t k = 1; k < list.size(); ++k)
+                overloads.push_back("---@overload fun(" + Params(*list[k], true) + ")" +
+                                    (Result(*list[k]).empty() ? "" : ": " + Result(*list[k])) + "\n");
+            if (list.size() > 1) WriteDescription(out, list);
+            WriteFunction(out, *list.front(), "Host." + f->name, overloads);
         } else {
+            if (!f->summary.empty()) out << "--- " << f->summary << "\n";
             out << "function Host." << f->name << "(...) end\n";
         }
     }

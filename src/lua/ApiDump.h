@@ -8,6 +8,7 @@
 namespace tilehost::lua {
 
 std::string DescribeApi(const ApiDocs& docs);
-std::string LuaLsAnnotations(const ApiDocs& docs);
+// Without the file header ("---@meta", "Host = {}"), for a further section of the same file.
+std::string LuaLsAnnotations(const ApiDocs& docs, bool fileHeader = true);
 
 } // namespace tilehost::lua

@@ -16,6 +16,10 @@ struct MemberDoc {
     TypeNameFn type = nullptr;              // properties: the value's type
     bool readable = false;
     bool writable = false;
+    // What it is, in one line, and (members that read their arguments themselves) the
+    // parameters as written ("MsgName, ..."). Callables with overloads keep theirs per overload.
+    std::string summary;
+    std::string rawParams;
 };
 
 struct ClassDoc {
@@ -32,6 +36,8 @@ struct EnumDoc {
 struct FunctionDoc {
     std::string name; // "Engine.WaitForSeconds"
     const OverloadSet* overloads = nullptr;
+    std::string summary; // as MemberDoc's, for functions that read their arguments themselves
+    std::string rawParams;
 };
 
 struct ApiDocs {

@@ -26,6 +26,9 @@ class Overload {
 
     std::vector<TypeNameFn> params; // script-visible parameters (without self)
     TypeNameFn result = nullptr;    // null for none
+    // For `tilehost api` and editors (Registry's Doc): the parameters' names, what it does.
+    std::vector<std::string> paramNames;
+    std::string summary;
 };
 
 // Every overload registered under one name; what a bound Lua closure dispatches to.

@@ -202,7 +202,7 @@ OverloadSet& Registry::Member(Entry& e, MemberDoc::Kind kind, std::string_view n
         e.info.name + (kind == Kind::Constructor ? "" : (method ? ":" : ".") + std::string(name));
     OverloadSet& set = NewSet(shown, method);
     e.sets.emplace(key, &set);
-    m_docs.classes[e.doc].members.push_back(MemberDoc{kind, std::string(name), &set, nullptr, false, false});
+    m_docs.classes[e.doc].members.push_back(MemberDoc{kind, std::string(name), &set, nullptr, false, false, {}, {}});
     lua_State* L = m_state;
     if (kind == Kind::Constructor) {
         SetBase(e, e.info.base ? e.info.base->type : typeid(void), e.info.toBase); // installs __call
@@ -238,7 +238,7 @@ void Registry::AddProperty(Entry& e, bool isStatic, std::string_view name, TypeN
     using Kind = MemberDoc::Kind;
     m_docs.classes[e.doc].members.push_back(MemberDoc{isStatic ? Kind::StaticProperty : Kind::Property,
                                                       std::string(name), nullptr, type, true,
-                                                      set != nullptr});
+                                                      set != nullptr, {}, {}});
 }
 
 void Registry::AddRaw(Entry& e, bool isStatic, std::string_view name, lua_CFunction fn)
@@ -250,7 +250,45 @@ void Registry::AddRaw(Entry& e, bool isStatic, std::string_view name, lua_CFunct
     lua_pop(L, 1);
     m_docs.classes[e.doc].members.push_back(
         MemberDoc{isStatic ? MemberDoc::Kind::StaticMethod : MemberDoc::Kind::Method, std::string(name),
-                  nullptr, nullptr, false, false});
+                  nullptr, nullptr, false, false, {}, {}});
+    DeclaredLast(nullptr, &e);
+}
+
+void Registry::DeclaredLast(Overload* overload, const Entry* entry)
+{
+    m_last = {overload, entry ? entry->doc : static_cast<size_t>(-1)};
+}
+
+Registry& Registry::Doc(std::string_view params, std::string summary)
+{
+    std::vector<std::string> names;
+    for (size_t at = 0; !params.empty() && at <= params.size();) {
+        size_t comma = params.find(',', at);
+        if (comma == std::string_view::npos) comma = params.size();
+        std::string_view name = params.substr(at, comma - at);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        names.emplace_back(name);
+        at = comma + 1;
+    }
+    if (Overload* o = m_last.overload) {
+        if (!params.empty() && names.size() != o->params.size())
+            throw Error("documentation names " + std::to_string(names.size()) + " parameters (" +
+                        std::string(params) + ") for an overload of " + std::to_string(o->params.size()));
+        o->paramNames = std::move(names);
+        o->summary = std::move(summary);
+        return *this;
+    }
+    if (m_last.classDoc == static_cast<size_t>(-1)) {
+        if (m_docs.functions.empty()) throw Error("documentation before anything was declared");
+        m_docs.functions.back().rawParams = std::string(params);
+        m_docs.functions.back().summary = std::move(summary);
+        return *this;
+    }
+    MemberDoc& member = m_docs.classes[m_last.classDoc].members.back();
+    member.rawParams = std::string(params);
+    member.summary = std::move(summary);
+    return *this;
 }
 
 Registry& Registry::RawFunction(std::string_view name, lua_CFunction fn)
@@ -260,7 +298,8 @@ Registry& Registry::RawFunction(std::string_view name, lua_CFunction fn)
     lua_pushcfunction(m_state, fn);
     lua_setfield(m_state, -2, Tail(name).c_str());
     lua_pop(m_state, 1);
-    m_docs.functions.push_back({std::string(name), nullptr});
+    m_docs.functions.push_back({std::string(name), nullptr, {}, {}});
+    DeclaredLast(nullptr, nullptr);
     return *this;
 }
 

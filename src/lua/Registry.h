@@ -38,6 +38,10 @@
 // results are borrowed (the object must outlive its Lua value, as singletons do); engine objects
 // are held by handle and raise a clear error once destroyed.
 // A C++ exception inside a bound call becomes a Lua error with the exception's message.
+// Documentation: `.Doc("message, module", "writes message at the info level")` after a member
+// (or a Function) names the parameters of the overload just declared and says in one line what
+// it does; `.Doc("...")` alone for members without parameters and properties. `tilehost api`
+// and the editor annotations show both; a wrong count of names is an error at once.
 #include "lua/AnyValue.h"
 #include "lua/ClassInfo.h"
 #include "lua/Docs.h"
@@ -73,6 +77,9 @@ class Registry {
     template <class F> Registry& Function(std::string_view name, F fn);
     // A function that reads its arguments itself.
     Registry& RawFunction(std::string_view name, lua_CFunction fn);
+    // Documents the member or function declared last (see the header comment).
+    Registry& Doc(std::string_view params, std::string summary);
+    Registry& Doc(std::string summary) { return Doc({}, std::move(summary)); }
 
     // Values of host type T in untyped slots (std::any) reach scripts through T's conversion; a
     // script's userdata that T's conversion accepts comes back as a T (kinds tried in order).
@@ -97,6 +104,8 @@ class Registry {
     void AddProperty(Entry& entry, bool isStatic, std::string_view name, TypeNameFn type, OverloadSet* get,
                      OverloadSet* set);
     void AddRaw(Entry& entry, bool isStatic, std::string_view name, lua_CFunction fn);
+    // What Doc applies to: an overload, or the last member of a class, or the last function.
+    void DeclaredLast(Overload* overload, const Entry* entry);
 
   private:
     OverloadSet& NewSet(std::string displayName, bool method);
@@ -111,6 +120,10 @@ class Registry {
     std::unordered_map<std::string, OverloadSet*> m_functions;
     ApiDocs m_docs;
     std::vector<UntypedKind> m_untyped;
+    struct Last {
+        Overload* overload = nullptr;
+        size_t classDoc = static_cast<size_t>(-1); // its last member; -1: the last function
+    } m_last;
 };
 
 struct Registry::Entry {
@@ -200,12 +213,20 @@ template <class T> class ClassBuilder {
         m_r.AddRaw(m_e, true, name, fn);
         return *this;
     }
+    // Documents the member declared last: its parameters' names and what it does, in one line.
+    ClassBuilder& Doc(std::string_view params, std::string summary)
+    {
+        m_r.Doc(params, std::move(summary));
+        return *this;
+    }
+    ClassBuilder& Doc(std::string summary) { return Doc({}, std::move(summary)); }
 
   private:
     template <class F> ClassBuilder& Add(MemberDoc::Kind kind, std::string_view name, F fn)
     {
         OverloadSet& set = m_r.Member(m_e, kind, name);
         set.overloads.push_back(MakeOverload(set, std::move(fn)));
+        m_r.DeclaredLast(set.overloads.back().get(), &m_e);
         return *this;
     }
 
@@ -219,6 +240,7 @@ template <class T> class ClassBuilder {
             s->overloads.push_back(MakeOverload(*s, std::move(set)));
         }
         m_r.AddProperty(m_e, isStatic, name, g.overloads.back()->result, &g, s);
+        m_r.DeclaredLast(nullptr, &m_e);
         return *this;
     }
 
@@ -280,9 +302,10 @@ template <class F> Registry& Registry::Function(std::string_view name, F fn)
         lua_setfield(m_state, -2,
                      std::string(dot == std::string_view::npos ? name : name.substr(dot + 1)).c_str());
         lua_pop(m_state, 1);
-        m_docs.functions.push_back({std::string(name), set});
+        m_docs.functions.push_back({std::string(name), set, {}, {}});
     }
     set->overloads.push_back(MakeOverload(*set, std::move(fn)));
+    DeclaredLast(set->overloads.back().get(), nullptr);
     return *this;
 }
 

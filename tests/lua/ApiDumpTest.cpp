@@ -58,5 +58,42 @@ TEST_F(ApiDumpTest, LanguageServerAnnotationsAreValidLua)
         "return type(Host.Engine.GameObject.Find) == 'function' and Host.Demo.Mode.Loud == 7"));
 }
 
+// Documented members: the parameters' real names and one line each, in both outputs, with each
+// overload's own meaning; a wrong count of names is refused as it is declared.
+TEST_F(ApiDumpTest, DocumentedMembersShowTheirNamesAndMeanings)
+{
+    struct Doc {};
+    Bind([](Registry& r) {
+        r.Class<Doc>("Demo.Documented")
+            .Static("Say", [](const std::string&, const std::string&) {})
+            .Doc("message, module", "writes message under module")
+            .Static("Say", [](const std::string&, const std::string&, int) {})
+            .Doc("module, format, count", "writes format under module, count times")
+            .StaticProperty("level", [] { return 2; })
+            .Doc("the least level written");
+        r.Function("Demo.Wait", [](double) {}).Doc("seconds", "waits that long");
+    });
+    const std::string listing = DescribeApi(env.GetRegistry().Docs());
+    EXPECT_THAT(listing, HasSubstr("  static Say(message: string, module: string)  -- writes message under module\n"
+                                   "         Say(module: string, format: string, count: integer)  -- writes format "
+                                   "under module, count times\n"));
+    EXPECT_THAT(listing, HasSubstr("  static property level: integer (read-only)  -- the least level written\n"));
+    EXPECT_THAT(listing, HasSubstr("function Host.Demo.Wait(seconds: number)  -- waits that long\n"));
+
+    const std::string luals = LuaLsAnnotations(env.GetRegistry().Docs());
+    EXPECT_THAT(luals, HasSubstr("---@field level integer the least level written\n"));
+    EXPECT_THAT(luals, HasSubstr("--- writes message under module\n---\n--- (module: string, format: string, "
+                                 "count: integer): writes format under module, count times\n"
+                                 "---@param message string\n---@param module string\n"
+                                 "---@overload fun(module: string, format: string, count: integer)\n"
+                                 "function Demo_Documented.Say(message, module) end\n"));
+    EXPECT_THAT(luals, HasSubstr("--- waits that long\n---@param seconds number\nfunction Host.Demo.Wait(seconds) end\n"));
+    Environment fresh;
+    EXPECT_NO_THROW(fresh.Run(luals, "=annotations"));
+
+    EXPECT_THROW(Bind([](Registry& r) { r.Class<Doc>("Demo.Documented").Static("Odd", [](int) {}).Doc("a, b", "two"); }),
+                 Error);
+}
+
 } // namespace
 } // namespace tilehost::lua

@@ -88,7 +88,7 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
         response.AddMember("user", rapidjson::Value(*user, a), a);
     m_handshake = JsonText::Write(response);
 
-    m_env.Bind([this](lua::Registry& r) { BindDevServer(r, *this); });
+    m_env.Bind([this](lua::Registry& r) { BindDevServer(r, this); });
     m_env.SetModuleLoader([folder = m_options.folder](
                               const std::string& name) -> std::optional<lua::Environment::ModuleSource> {
         if (!IsModuleName(name)) return std::nullopt;

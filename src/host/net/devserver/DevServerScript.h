@@ -13,6 +13,8 @@ namespace tilehost::host {
 
 class DevServer;
 
-void BindDevServer(lua::Registry& r, DevServer& server);
+// `server` is the one the functions act on; null binds them for listing only (`tilehost api`),
+// and a call then fails with an error.
+void BindDevServer(lua::Registry& r, DevServer* server);
 
 } // namespace tilehost::host
