@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
-#include "host/bridge/CSLuaBridge.h"
+#include "host/bridge/ScriptTables.h"
 #include "host/diagnostics/Log.h"
 #include "host/script/GameObjectLuaCompExt.h"
 
@@ -22,14 +22,7 @@ void LuaComponent::Awake()
                         "LuaComponent");
         return;
     }
-    const auto& newLuaComponent = CSLuaBridge::NewLuaComponent();
-    if (!newLuaComponent) {
-        engine::LogWarning(
-            "LuaComponent '" + luaScriptName +
-            "': the bootstrap defines no CSCallLua_NewLuaComponent; the component stays unbound");
-        return;
-    }
-    m_luaScriptObj = newLuaComponent(luaScriptName, this);
+    m_luaScriptObj = NewScriptTable(luaScriptName, *this, "LuaComponent");
     if (!m_luaScriptObj.IsValid()) return;
 
     auto awake = FetchCallback<void()>("Awake");
@@ -45,10 +38,7 @@ void LuaComponent::Awake()
 
 bool LuaComponent::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
 {
-    const auto& isKindOf = CSLuaBridge::IsKindOf();
-    if (!isKindOf)
-        throw Error("IsKindOf(\"" + className + "\"): the bootstrap defines no CSCallLua_IsKindOf");
-    return isKindOf(self, className);
+    return ScriptIsKindOf(self, className);
 }
 
 void LuaComponent::OnEnable()

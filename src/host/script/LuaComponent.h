@@ -6,6 +6,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "host/bridge/ILuaComponent.h"
+#include "host/bridge/ScriptTables.h"
 #include "lua/Callable.h"
 
 #include <string>
@@ -70,8 +71,7 @@ class LuaComponent : public engine::Behaviour, public ILuaComponent {
 
 template <class Sig> lua::Callable<Sig> LuaComponent::FetchCallback(const char* name) const
 {
-    if (m_luaScriptObj.Get<lua::ScriptValue>(name).TypeName() != "function") return {};
-    return lua::Callable<Sig>::Method(m_luaScriptObj, name);
+    return FetchScriptMethod<Sig>(m_luaScriptObj, name);
 }
 
 void RegisterScriptComponents(engine::ComponentRegistry& registry);

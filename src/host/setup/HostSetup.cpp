@@ -32,6 +32,8 @@
 #include "host/script/bind_script.h"
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
+#include "host/ui/scroll/ScrollListItem.h"
+#include "host/ui/scroll/bind_scroll.h"
 #include "lua/BindEngine.h"
 #include "lua/Environment.h"
 
@@ -70,13 +72,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterNetManagerComponents(registry);
     RegisterPlatformComponents(registry);
     RegisterAudioManagerComponents(registry);
+    RegisterScrollComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
             BindScript,      BindMessaging, BindSecurity,    BindZip,    BindNet,
-            BindNetManager,  BindPlatform,  BindAudio};
+            BindNetManager,  BindPlatform,  BindAudio,       BindScroll};
 }
 
 void InstallHost(engine::Engine& engine)
