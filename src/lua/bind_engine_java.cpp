@@ -1,9 +1,11 @@
 // Java interop under Host.Engine: class handles (Host.Engine.JavaClass("java.util.ArrayList")) and
 // object handles, fields and calls by name; arguments are a table of plain values and handles.
-#include "lua/BindEngine.h"
+// Host.Engine.JavaVm.classPath tells whether the game's Java classes were given.
 #include "lua/AnyValue.h"
+#include "lua/BindEngine.h"
 
 #include "engine/platform/JavaObject.h"
+#include "engine/platform/JavaVm.h"
 
 #include <optional>
 
@@ -15,12 +17,18 @@ using engine::JavaClass;
 using engine::JavaObject;
 using engine::JavaValue;
 using Args = std::optional<JavaArgs>;
+struct JavaVmStatics {};
 } // namespace
 
 namespace detail {
 
 void BindEngineJava(Registry& r)
 {
+    // The class path the VM gets (--java-classpath): empty when no Java classes were given.
+    r.Class<JavaVmStatics>("Engine.JavaVm").StaticProperty("classPath", [] {
+        return engine::JavaVm::ClassPath();
+    });
+
     r.Class<JavaObject>("Engine.JavaObject")
         .Property("className", &JavaObject::ClassName)
         .Method("Get", &JavaObject::Get)

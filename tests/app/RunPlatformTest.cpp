@@ -72,6 +72,15 @@ TEST_F(RunPlatformTest, WithoutAJavaVmTheCallsFailAndTheRunGoesOn)
     EXPECT_THAT(run.output, HasSubstr("Demo: 3 frames"));
 }
 
+TEST_F(RunPlatformTest, WithoutJavaClassesTheDemoLeavesJavaAlone)
+{
+    const RunResult run = Run({"--native-message", "Platform:OnMessage:no Java"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("no native SDK classes given (--java-classpath)"));
+    EXPECT_THAT(run.output, HasSubstr("native message: no Java"));
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("Java VM")));
+}
+
 TEST_F(RunPlatformTest, ABadNativeMessageIsRefused)
 {
     const RunResult run = Run({"--native-message", "Platform-only"});

@@ -10,24 +10,30 @@ function Platform:Awake()
         Log.Info("native message: " .. msg, "Platform")
     end)
 
-    local android = Host.AndroidPlatform()
-    local ok, version = pcall(android.GetApkVersion, android)
-    if ok then
-        Log.Info("package version " .. version, "Platform")
+    -- On the desktop the SDK's Java classes come with --java-classpath (make run gives them);
+    -- without them the Java VM is not started at all.
+    local version = "unknown"
+    if Host.Engine.JavaVm.classPath == "" then
+        Log.Info("no native SDK classes given (--java-classpath)", "Platform")
     else
-        Log.Waring("no package version: " .. tostring(version), "Platform")
-        version = "unknown"
+        local android = Host.AndroidPlatform()
+        local ok, result = pcall(android.GetApkVersion, android)
+        if ok then
+            version = result
+            Log.Info("package version " .. version, "Platform")
+        else
+            Log.Waring("no package version: " .. tostring(result), "Platform")
+        end
+        -- The SDK answers a share with a native message to this object.
+        local shared = pcall(function()
+            android:GetJavaClass("com.tallowmere.vimek.sdk.WXInterface"):SetStatic("resultObject", self.gameObject.name)
+            android:ShareURLToWX("Join my table", "A round of mahjong", "https://example.invalid/table/1", "icon.png")
+        end)
+        if not shared then
+            Log.Info("sharing needs the native SDK's Java classes", "Platform")
+        end
     end
     Host.PlatformManager.GetInstance():InitCrashReporter("tilehost-demo", true, "desktop", "demo player", version)
-
-    -- The SDK answers a share with a native message to this object.
-    local shared = pcall(function()
-        android:GetJavaClass("com.tallowmere.vimek.sdk.WXInterface"):SetStatic("resultObject", self.gameObject.name)
-        android:ShareURLToWX("Join my table", "A round of mahjong", "https://example.invalid/table/1", "icon.png")
-    end)
-    if not shared then
-        Log.Info("sharing needs the native SDK's Java classes", "Platform")
-    end
 end
 
 return Platform
