@@ -1,6 +1,8 @@
-// The whole path from the development server to a script callback of NetManagerCS (socket,
-// queue, per-frame drain, transporter, protocol, callback), against a bare synchronous Beast
-// client reading the same stream from the same server in the same run.
+// The whole path from a game server to a script callback of NetManagerCS (socket, queue,
+// per-frame drain, transporter, protocol, callback), against a bare synchronous Beast client
+// reading the same stream from the same server in the same run. Each runs against two servers:
+// the development server (its one Lua thread is the bottleneck) and a peer writing prepared
+// frames as fast as the socket takes them (FastPeer.h), which measures the clients alone.
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -16,6 +18,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "RateReport.h"
+#include "net/FastPeer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -172,9 +175,9 @@ end)
     lua::Environment env;
 };
 
-void BM_Pushes(benchmark::State& state)
+template <class Server> void BM_Pushes(benchmark::State& state)
 {
-    ServerThread server;
+    Server server;
     BareClient bare(server.Port());
     ScriptClient ours(server.Port());
     const auto n = static_cast<int>(state.range(0));
@@ -196,11 +199,12 @@ void BM_Pushes(benchmark::State& state)
     }
     ReportRates(state, bareSeconds, oursSeconds, items, "msgs_per_s");
 }
-BENCHMARK(BM_Pushes)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pushes<ServerThread>)->Name("BM_Pushes/devserver")->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pushes<bench::FastPeer>)->Name("BM_Pushes/fastpeer")->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_RoundTrips(benchmark::State& state)
+template <class Server> void BM_RoundTrips(benchmark::State& state)
 {
-    ServerThread server;
+    Server server;
     BareClient bare(server.Port());
     ScriptClient ours(server.Port());
     constexpr int kTrips = 200;
@@ -223,6 +227,7 @@ void BM_RoundTrips(benchmark::State& state)
     }
     ReportRates(state, bareSeconds, oursSeconds, items, "trips_per_s");
 }
-BENCHMARK(BM_RoundTrips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTrips<ServerThread>)->Name("BM_RoundTrips/devserver")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTrips<bench::FastPeer>)->Name("BM_RoundTrips/fastpeer")->Unit(benchmark::kMillisecond);
 
 } // namespace
