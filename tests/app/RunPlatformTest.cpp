@@ -23,8 +23,6 @@ class RunPlatformTest : public ::testing::Test {
     {
         dir = fs::temp_directory_path() / ("tilehost-platform-" + std::to_string(getpid()));
         fs::remove_all(dir);
-        // A sanitizer build's tilehost must leave the Java VM its signals (the VM starts in it).
-        setenv("ASAN_OPTIONS", "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0", 1);
         const std::string package = TILEHOST_SOURCE_DIR "/scripts/package-game " + kTilehost +
                                     " " TILEHOST_SOURCE_DIR "/games/demo " + (dir / "demo").string() +
                                     " >/dev/null 2>&1";
