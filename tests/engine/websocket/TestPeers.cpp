@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,8 @@ PythonPeer::PythonPeer(const std::string& mode)
     const std::string script = std::string(TILEHOST_SOURCE_DIR) + "/tests/engine/websocket/peer.py";
     m_pid = fork();
     if (m_pid == 0) {
+        // The peer goes with the test, even when the test is killed or crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);

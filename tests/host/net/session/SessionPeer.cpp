@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ SessionPeer::SessionPeer()
     const std::string script = std::string(TILEHOST_SOURCE_DIR) + "/tests/host/net/session/session_peer.py";
     m_pid = fork();
     if (m_pid == 0) {
+        // The peer goes with the test, even when the test is killed or crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
