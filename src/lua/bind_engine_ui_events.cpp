@@ -248,11 +248,12 @@ void BindWidgets(Registry& r)
         .Property("normalizedValue", &Slider::GetNormalizedValue, &Slider::SetNormalizedValue)
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
         .Property("onValueChanged", &Slider::OnValueChangedEvent);
-    using SD = Slider::Direction;
-    r.Enum<SD>("Engine.Slider.Direction", {{"LeftToRight", SD::LeftToRight},
-                                           {"RightToLeft", SD::RightToLeft},
-                                           {"BottomToTop", SD::BottomToTop},
-                                           {"TopToBottom", SD::TopToBottom}});
+    using SD = SlideDirection;
+    const std::initializer_list<std::pair<const char*, SD>> directions = {{"LeftToRight", SD::LeftToRight},
+                                                                          {"RightToLeft", SD::RightToLeft},
+                                                                          {"BottomToTop", SD::BottomToTop},
+                                                                          {"TopToBottom", SD::TopToBottom}};
+    r.Enum<SD>("Engine.Slider.Direction", directions);
 
     r.Class<Scrollbar>("Engine.Scrollbar")
         .Base<Selectable>()
@@ -263,11 +264,7 @@ void BindWidgets(Registry& r)
         .Property("numberOfSteps", &Scrollbar::GetNumberOfSteps, &Scrollbar::SetNumberOfSteps)
         .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify)
         .Property("onValueChanged", &Scrollbar::OnValueChangedEvent);
-    using BD = Scrollbar::Direction;
-    r.Enum<BD>("Engine.Scrollbar.Direction", {{"LeftToRight", BD::LeftToRight},
-                                              {"RightToLeft", BD::RightToLeft},
-                                              {"BottomToTop", BD::BottomToTop},
-                                              {"TopToBottom", BD::TopToBottom}});
+    r.Enum<SD>("Engine.Scrollbar.Direction", directions);
 
     using CT = InputField::ContentType;
     r.Class<InputField>("Engine.InputField")

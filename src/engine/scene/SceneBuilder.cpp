@@ -133,7 +133,8 @@ class Loader final : public FieldReader {
             if (next.depth > kMaxDepth && m_side == nullptr)
                 throw Error("objects are nested more than " + std::to_string(kMaxDepth) + " deep");
             std::string path;
-            GameObject& object = CreateOne(*next.description, next.parent, next.depth == 0, next.parentPath, path);
+            GameObject& object =
+                CreateOne(*next.description, next.parent, next.depth == 0, next.parentPath, path);
             if (root == nullptr) root = &object;
             if (const auto* children = Member(*next.description, "children")) {
                 if (!children->IsArray()) throw Error("\"children\" must be a list");
@@ -148,8 +149,8 @@ class Loader final : public FieldReader {
     }
 
     // One object with its components, without its children; `path` becomes its path in the file.
-    GameObject& CreateOne(const rapidjson::Value& d, Transform* parent, bool topLevel, const std::string& parentPath,
-                          std::string& path)
+    GameObject& CreateOne(const rapidjson::Value& d, Transform* parent, bool topLevel,
+                          const std::string& parentPath, std::string& path)
     {
         if (!d.IsObject()) throw Error("an object description must be a JSON object");
         const auto* name = Member(d, "name");
@@ -311,6 +312,8 @@ class Describer final : public FieldWriter {
     rapidjson::Value Reference(const Object* object) override
     {
         if (IsNull(object)) return rapidjson::Value(rapidjson::kNullType);
+        // A transform has no id of its own in the description: its object stands for it.
+        if (auto* transform = dynamic_cast<const Transform*>(object)) object = &transform->GetGameObject();
         rapidjson::Value v(rapidjson::kObjectType);
         if (auto it = m_ids.find(object); it != m_ids.end()) {
             v.AddMember("ref", rapidjson::Value(it->second.c_str(), Allocator()), Allocator());

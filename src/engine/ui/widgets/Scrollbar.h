@@ -5,6 +5,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/events/UIEvent.h"
 #include "engine/ui/widgets/Selectable.h"
+#include "engine/ui/widgets/SlideDirection.h"
 
 namespace tilehost::engine {
 
@@ -13,7 +14,7 @@ class Scrollbar : public Selectable,
                   public IDragHandler,
                   public IInitializePotentialDragHandler {
   public:
-    enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    using Direction = SlideDirection;
 
     Handle<RectTransform> handleRect;
 
@@ -41,14 +42,8 @@ class Scrollbar : public Selectable,
     void Set(float v, bool notify);
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& data);
-    int Axis() const
-    {
-        return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1;
-    }
-    bool Reversed() const
-    {
-        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
-    }
+    int Axis() const { return SlideAxis(m_direction); }
+    bool Reversed() const { return SlideReversed(m_direction); }
 
     Direction m_direction = Direction::LeftToRight;
     float m_value = 0, m_size = 0.2f;

@@ -6,12 +6,13 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/events/UIEvent.h"
 #include "engine/ui/widgets/Selectable.h"
+#include "engine/ui/widgets/SlideDirection.h"
 
 namespace tilehost::engine {
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
   public:
-    enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    using Direction = SlideDirection;
 
     Handle<RectTransform> fillRect;
     Handle<RectTransform> handleRect;
@@ -44,14 +45,8 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
     void Set(float v, bool notify);
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& data);
-    int Axis() const
-    {
-        return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1;
-    }
-    bool Reversed() const
-    {
-        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
-    }
+    int Axis() const { return SlideAxis(m_direction); }
+    bool Reversed() const { return SlideReversed(m_direction); }
 
     Direction m_direction = Direction::LeftToRight;
     float m_min = 0, m_max = 1, m_value = 0;
