@@ -91,6 +91,7 @@ template <class T> void SelectableFields(ComponentRegistry::Builder<T>& b)
 {
     b.Field("interactable", &Selectable::GetInteractable, &Selectable::SetInteractable)
         .Field("transition", &Selectable::transition)
+        .Field("colors", &Selectable::colors)
         .Field("targetGraphic", &Selectable::TargetGraphicRef, &Selectable::SetTargetGraphicRef);
 }
 

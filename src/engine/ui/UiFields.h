@@ -1,12 +1,13 @@
 #pragma once
 // Scene-file forms of the UI's value types: colours as [r, g, b] or [r, g, b, a] (0..1), rects
-// as [x, y, width, height], paddings as [left, right, top, bottom]; and asset fields (sprites, textures,
-// fonts) kept as the loaded asset.
+// as [x, y, width, height], paddings as [left, right, top, bottom], selectable colour blocks as objects; and
+// asset fields (sprites, textures, fonts) kept as the loaded asset.
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldTable.h"
 #include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/widgets/Selectable.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +44,40 @@ template <> struct FieldCodec<RectOffset> {
         const float p[4] = {static_cast<float>(value.left), static_cast<float>(value.right),
                             static_cast<float>(value.top), static_cast<float>(value.bottom)};
         return WriteFloats(p, 4, w);
+    }
+};
+
+// {"normalColor": [r, g, b, a], ..., "colorMultiplier": 1, "fadeDuration": 0.1}; keys left out
+// keep their defaults.
+template <> struct FieldCodec<ColorBlock> {
+    using Colors = Color ColorBlock::*;
+    static constexpr std::pair<const char*, Colors> kColors[] = {
+        {"normalColor", &ColorBlock::normalColor},     {"highlightedColor", &ColorBlock::highlightedColor},
+        {"pressedColor", &ColorBlock::pressedColor},   {"selectedColor", &ColorBlock::selectedColor},
+        {"disabledColor", &ColorBlock::disabledColor},
+    };
+    static void Read(const rapidjson::Value& v, ColorBlock& out, FieldReader& r)
+    {
+        if (!v.IsObject()) throw Error("expected an object of colours");
+        ColorBlock block;
+        for (const auto& [key, member] : kColors)
+            if (auto it = v.FindMember(key); it != v.MemberEnd())
+                FieldCodec<Color>::Read(it->value, block.*member, r);
+        if (auto it = v.FindMember("colorMultiplier"); it != v.MemberEnd())
+            FieldCodec<float>::Read(it->value, block.colorMultiplier, r);
+        if (auto it = v.FindMember("fadeDuration"); it != v.MemberEnd())
+            FieldCodec<float>::Read(it->value, block.fadeDuration, r);
+        out = block;
+    }
+    static rapidjson::Value Write(const ColorBlock& value, FieldWriter& w)
+    {
+        rapidjson::Value out(rapidjson::kObjectType);
+        for (const auto& [key, member] : kColors)
+            out.AddMember(rapidjson::StringRef(key), FieldCodec<Color>::Write(value.*member, w),
+                          w.Allocator());
+        out.AddMember("colorMultiplier", static_cast<double>(value.colorMultiplier), w.Allocator());
+        out.AddMember("fadeDuration", static_cast<double>(value.fadeDuration), w.Allocator());
+        return out;
     }
 };
 

@@ -57,7 +57,11 @@ void Canvas::SetScaleFactor(float factor)
                    " is refused (must be > 0)");
         return;
     }
+    if (factor == m_scaleFactor) return;
     m_scaleFactor = factor;
+    // Texts rasterise for the new scale; layouts follow their preferred sizes.
+    for (const Entry& e : Ordered())
+        e.graphic->SetAllDirty();
 }
 
 bool Canvas::IsRootCanvas() const

@@ -1,7 +1,10 @@
 #include "engine/ui/text/Text.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/canvas/Canvas.h"
 #include "engine/ui/text/GlyphAtlas.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -113,23 +116,39 @@ void Text::SetResizeTextMaxSize(int size)
     Changed();
 }
 
-TextSettings Text::Settings(Rect rect) const
+float Text::PixelScale() const
 {
+    Canvas* canvas = GetCanvas();
+    const float scale = canvas ? canvas->RootCanvas().ScaleFactor() : 1.0f;
+    return scale > 0 ? scale : 1.0f;
+}
+
+TextSettings Text::Settings(Rect rect, float scale) const
+{
+    auto pixels = [scale](int size) {
+        return std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * scale)),
+                          Font::kMinPixelSize, Font::kMaxPixelSize);
+    };
     TextSettings s = m_settings;
     s.font = m_font ? m_font : DefaultFont();
     s.color = VertexColor();
-    s.rect = rect;
+    s.fontSize = pixels(s.fontSize);
+    s.minSize = pixels(s.minSize);
+    s.maxSize = pixels(s.maxSize);
+    s.rect = {rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
     return s;
 }
 
 float Text::PreferredWidth() const
 {
-    return TextGenerator::PreferredWidth(m_text, Settings(GetPixelAdjustedRect()));
+    const float scale = PixelScale();
+    return TextGenerator::PreferredWidth(m_text, Settings(GetPixelAdjustedRect(), scale)) / scale;
 }
 
 float Text::PreferredHeight() const
 {
-    return TextGenerator::PreferredHeight(m_text, Settings(GetPixelAdjustedRect()));
+    const float scale = PixelScale();
+    return TextGenerator::PreferredHeight(m_text, Settings(GetPixelAdjustedRect(), scale)) / scale;
 }
 
 const Texture* Text::MainTexture() const
@@ -139,7 +158,8 @@ const Texture* Text::MainTexture() const
 
 void Text::OnPopulateMesh(VertexHelper& vh)
 {
-    const TextSettings s = Settings(GetPixelAdjustedRect());
+    const float scale = PixelScale();
+    const TextSettings s = Settings(GetPixelAdjustedRect(), scale);
     m_layout = TextGenerator::Generate(m_text, s);
     m_submeshes.clear();
     m_pages.clear();
@@ -151,11 +171,13 @@ void Text::OnPopulateMesh(VertexHelper& vh)
         for (const auto& q : m_layout.quads) {
             if (q.page != page) continue;
             const int v = vh.currentVertCount();
-            auto x = [&](float px, float py) { return px + q.shear * (py - q.baseline); };
-            vh.AddVert({x(q.min.x, q.min.y), q.min.y, 0}, q.color, {q.uvMin.x, q.uvMin.y});
-            vh.AddVert({x(q.min.x, q.max.y), q.max.y, 0}, q.color, {q.uvMin.x, q.uvMax.y});
-            vh.AddVert({x(q.max.x, q.max.y), q.max.y, 0}, q.color, {q.uvMax.x, q.uvMax.y});
-            vh.AddVert({x(q.max.x, q.min.y), q.min.y, 0}, q.color, {q.uvMax.x, q.uvMin.y});
+            // Back from screen pixels to the canvas's reference units.
+            auto x = [&](float px, float py) { return (px + q.shear * (py - q.baseline)) / scale; };
+            const float y0 = q.min.y / scale, y1 = q.max.y / scale;
+            vh.AddVert({x(q.min.x, q.min.y), y0, 0}, q.color, {q.uvMin.x, q.uvMin.y});
+            vh.AddVert({x(q.min.x, q.max.y), y1, 0}, q.color, {q.uvMin.x, q.uvMax.y});
+            vh.AddVert({x(q.max.x, q.max.y), y1, 0}, q.color, {q.uvMax.x, q.uvMax.y});
+            vh.AddVert({x(q.max.x, q.min.y), y0, 0}, q.color, {q.uvMax.x, q.uvMin.y});
             vh.AddTriangle(v, v + 1, v + 2);
             vh.AddTriangle(v + 2, v + 3, v);
         }

@@ -42,7 +42,7 @@ class Text : public MaskableGraphic, public ILayoutElement {
     int GetResizeTextMaxSize() const { return m_settings.maxSize; }
     void SetResizeTextMaxSize(int size);
 
-    // The last layout built for drawing (size used by best fit, lines shown).
+    // The last layout built for drawing, in screen pixels (size used by best fit, lines shown).
     const TextLayout& Layout() const { return m_layout; }
 
     float PreferredWidth() const override;
@@ -57,7 +57,10 @@ class Text : public MaskableGraphic, public ILayoutElement {
     void OnPopulateMesh(VertexHelper& vh) override;
 
   private:
-    TextSettings Settings(Rect rect) const;
+    // Glyphs are rasterised at the size they take on screen (the root canvas's scale factor
+    // times the font size) and the mesh is scaled back, so scaled canvases stay sharp.
+    float PixelScale() const;
+    TextSettings Settings(Rect rect, float scale) const;
     void Changed();
 
     std::string m_text;

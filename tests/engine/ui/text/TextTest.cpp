@@ -2,6 +2,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Utf8.h"
 #include "engine/ui/UiFixture.h"
+#include "engine/ui/canvas/CanvasScaler.h"
 #include "engine/ui/text/GlyphAtlas.h"
 
 namespace tilehost::engine::testing {
@@ -158,6 +159,25 @@ TEST_F(TextTest, PreferredSizesDriveLayoutsAndGlyphPagesBecomeDrawItems)
 
     text->SetFontSize(0); // refused
     EXPECT_EQ(text->GetFontSize(), 120);
+}
+
+TEST_F(TextTest, GlyphsAreRasterisedAtTheSizeTheyTakeOnScreen)
+{
+    GameObject& canvas = MakeCanvas();
+    auto* scaler = canvas.AddComponent<CanvasScaler>();
+    scaler->scaleFactor = 2;
+    auto* text = Make("label", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100}}).AddComponent<Text>();
+    text->SetFont(TestFont());
+    text->SetFontSize(20);
+    text->SetText("HH");
+    Frame();
+    Frame(); // the first frame set the scale; the text rebuilt for it
+    EXPECT_EQ(text->Layout().fontSize, 40);
+    EXPECT_NEAR(text->PreferredWidth(), Width("HH", 40) / 2, 0.01);
+    // On screen the glyphs are as wide as their 40 px bitmaps.
+    const auto& item = Drawn().items.at(0);
+    EXPECT_NEAR(item.vertices[2].position.x - item.vertices[0].position.x,
+                GlyphAtlas::For(TestFont(), 40).Get('H')->metrics.width, 0.01);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ const char* kScreen = R"({"object": {"name": "Root", "components": [
           "constraintCount": 3, "padding": [1, 2, 3, 4], "childAlignment": 4, "startCorner": 3}}]}]},
     {"name": "Option", "components": [
        {"type": "UI.Image"},
-       {"type": "UI.Toggle", "fields": {"group": {"ref": "group"}, "isOn": true, "graphic": {"ref": "check"}}}],
+       {"type": "UI.Toggle", "fields": {"group": {"ref": "group"}, "isOn": true, "graphic": {"ref": "check"},
+                                         "colors": {"normalColor": [0, 1, 0, 1], "fadeDuration": 0.5}}}],
      "children": [{"name": "Check", "id": "check", "components": [{"type": "UI.Image"}]}]},
     {"name": "Label", "components": [
        {"type": "UI.Text", "fields": {"text": "hi", "fontSize": 30, "alignment": 4, "color": [0, 0, 1]}}]}]}})";
@@ -54,6 +55,9 @@ TEST_F(SceneFieldsTest, UiComponentsLoadTheirFieldsAndClonesKeepTheirReferences)
     EXPECT_EQ(grid->GetStartCorner(), GridLayoutGroup::Corner::LowerRight);
     auto* toggle = world.Find("Root/Option")->GetComponent<Toggle>();
     EXPECT_TRUE(toggle->GetIsOn());
+    EXPECT_EQ(toggle->colors.normalColor, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(toggle->colors.fadeDuration, 0.5f);
+    EXPECT_EQ(toggle->colors.pressedColor, ColorBlock{}.pressedColor);
     EXPECT_EQ(toggle->GetGroup(), root.GetComponent<ToggleGroup>());
     EXPECT_EQ(toggle->GetGraphic(), world.Find("Root/Option/Check")->GetComponent<Image>());
     auto* text = world.Find("Root/Label")->GetComponent<Text>();
