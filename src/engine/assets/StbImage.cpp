@@ -1,12 +1,11 @@
 #include "engine/assets/StbImage.h"
 
-// Our own copy of the decoder, private to this file, limited to the two formats we accept.
+// Our own copy of the decoder, private to this file, for PNG only (JPEG goes to libjpeg-turbo).
 // (Sanitizer builds compile this file without the non-null check: stb_image copies zero bytes
 // from a null buffer for an empty image chunk, which is harmless.)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR

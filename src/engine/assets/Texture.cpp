@@ -1,5 +1,6 @@
 #include "engine/assets/Texture.h"
 
+#include "engine/assets/JpegDecoder.h"
 #include "engine/assets/StbImage.h"
 #include "engine/core/Error.h"
 
@@ -16,15 +17,22 @@ std::string Quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
-void CheckSize(const std::string& name, std::int64_t width, std::int64_t height)
+// What is wrong with a size; empty when it is fine.
+std::string SizeProblem(int width, int height)
 {
-    if (width < 1 || height < 1)
-        throw Error("Texture " + Quoted(name) + ": size " + std::to_string(width) + "x" +
-                    std::to_string(height) + " is empty");
-    if (width > Texture::kMaxSide || height > Texture::kMaxSide || width * height > Texture::kMaxPixels)
-        throw Error("Texture " + Quoted(name) + ": size " + std::to_string(width) + "x" +
-                    std::to_string(height) + " is above the limit of " + std::to_string(Texture::kMaxPixels) +
-                    " pixels (" + std::to_string(Texture::kMaxSide) + " per side)");
+    const std::string size = "size " + std::to_string(width) + "x" + std::to_string(height);
+    if (width < 1 || height < 1) return size + " is empty";
+    if (width > Texture::kMaxSide || height > Texture::kMaxSide ||
+        std::int64_t{width} * height > Texture::kMaxPixels)
+        return size + " is above the limit of " + std::to_string(Texture::kMaxPixels) + " pixels (" +
+               std::to_string(Texture::kMaxSide) + " per side)";
+    return {};
+}
+
+void CheckSize(const std::string& name, int width, int height)
+{
+    if (const std::string problem = SizeProblem(width, height); !problem.empty())
+        throw Error("Texture " + Quoted(name) + ": " + problem);
 }
 
 std::size_t ByteCount(int width, int height)
@@ -88,6 +96,12 @@ std::shared_ptr<Texture> Texture::Decode(std::string name, std::span<const std::
         throw Error("Texture " + Quoted(name) + ": image file of " + std::to_string(bytes.size()) +
                     " bytes is too large");
     const int length = static_cast<int>(bytes.size());
+    if (jpeg::LooksLikeJpeg(bytes)) {
+        jpeg::Decoded decoded = jpeg::Decode(bytes, SizeProblem);
+        if (!decoded.error.empty()) throw Error("Texture " + Quoted(name) + ": JPEG image: " + decoded.error);
+        return std::shared_ptr<Texture>(
+            new Texture(std::move(name), decoded.width, decoded.height, std::move(decoded.rgba), filter));
+    }
     CheckPngChunks(name, bytes);
     int width = 0, height = 0;
     // The header alone: the size is checked before the decoder allocates anything.

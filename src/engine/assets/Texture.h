@@ -7,8 +7,9 @@
 // the glyph atlas). Holders that must not keep one alive take a Handle<Texture>, which reports
 // the texture released once its last owner let go.
 //
-// Decoding takes PNG and JPEG bytes (stb_image). Images above kMaxPixels are refused from the
-// header alone, before any pixel memory is allocated.
+// Decoding takes PNG bytes (stb_image, after a check of the chunk lengths) and JPEG bytes
+// (libjpeg-turbo). Images above kMaxPixels are refused from the header alone, before any pixel
+// memory is allocated.
 #include "engine/assets/Asset.h"
 #include "engine/core/Color.h"
 

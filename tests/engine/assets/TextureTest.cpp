@@ -94,6 +94,10 @@ TEST(TextureTest, RefusesBadImagesNamingThem)
         {"huge", PngHeader(100000, 100000)},
         {"too many pixels", PngHeader(8192, 8192)},
         {"chunk past the end", claimsTooMuch},
+        // Huffman table counts summing past 256 symbols (found by fuzzing; wrote out of bounds).
+        {"huffman", {0xff, 0xd8, 0xff, 0xc4, 0xc4, 0x2f, 0,    0,    0,    0,    0,
+                     0,    0,    0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4,
+                     0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0x88, 0x9e, 0xa3, 0x31}},
     };
     for (const auto& [label, bytes] : cases) {
         try {
