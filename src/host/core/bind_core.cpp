@@ -22,13 +22,21 @@ void BindCore(lua::Registry& r)
 
     r.Class<Common>("Common")
         .Static("AddDOVGameObject", &Common::AddDOVGameObject)
+        .Doc("objName, compName",
+             "the component compName on the child objName of \"DOV\", both made when missing")
         .Static("GetBytesUTF8", [](const std::string& str) { return Common::GetBytesUTF8(str); })
+        .Doc("str", "the UTF-8 bytes of str")
         .Static("RemoveBOMRetString", [](const Bytes& buffer) { return Common::RemoveBOMRetString(buffer); })
+        .Doc("buffer", "the text of buffer without a leading byte-order mark")
         .Static("RemoveBOMRetByte", [](Bytes buffer) { return Common::RemoveBOMRetByte(std::move(buffer)); })
+        .Doc("buffer", "the bytes of buffer without a leading byte-order mark")
         .Static("GetPathAndQueryFromURL",
                 [](const std::string& url) { return Common::GetPathAndQueryFromURL(url); })
+        .Doc("url", "url taken apart (scheme, host, port, path and query, ...)")
         .Static("URLBase64Encode", [](const Bytes& bytes) { return Common::URLBase64Encode(bytes); })
-        .Static("URLBase64Decode", [](const std::string& text) { return Common::URLBase64Decode(text); });
+        .Doc("plainTextBytes", "URL-safe Base64 (\"-\", \"_\", no padding) of the bytes")
+        .Static("URLBase64Decode", [](const std::string& text) { return Common::URLBase64Decode(text); })
+        .Doc("secureUrlBase64", "the bytes of URL-safe (or standard) Base64 text");
 }
 
 } // namespace tilehost::host

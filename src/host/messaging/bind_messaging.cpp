@@ -61,15 +61,26 @@ void BindMessaging(lua::Registry& r)
 
     r.Class<NotificationManager>("PLOV.NotificationManager")
         .StaticProperty("Instance", [] { return NotificationManager::Instance(); })
+        .Doc("the notification queue, made on first use")
         .Method("Init", &NotificationManager::Init)
+        .Doc("called by the boot component main; nothing to do")
         .Method("Subscribe", &NotificationManager::Subscribe)
+        .Doc("msgName, msgCallback",
+             "calls msgCallback(msg) for each notification msgName (once per callback)")
         .Method("UnSubscribe", &NotificationManager::UnSubscribe)
+        .Doc("msgName, msgCallback", "stops calling msgCallback for msgName")
         .Method("Notify", [](NotificationManager& nm, const std::string& name,
                              Untyped args) { nm.Notify(name, std::optional(std::move(args.values))); })
+        .Doc("MsgName, ...", "queues MsgName with the values as its MsgValue (dropped when nothing "
+                             "subscribed to it); main delivers it")
         .Method("Update", &NotificationManager::Update)
+        .Doc("one pump step: delivers what is queued (main calls it every frame)")
         .Method("Reset", &NotificationManager::Reset)
+        .Doc("drops every subscription except those whose name begins with \"_\"")
         .Method("Destroy", &NotificationManager::Destroy)
-        .Method("PrintMsg", &NotificationManager::PrintMsg);
+        .Doc("the same as Reset")
+        .Method("PrintMsg", &NotificationManager::PrintMsg)
+        .Doc("every name with its callbacks, as text");
 
     r.Class<EventParams>("EventParams")
         .Constructor<>()

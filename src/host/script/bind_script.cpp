@@ -15,16 +15,23 @@ void BindScript(lua::Registry& r)
     r.Class<LuaComponent>("LuaComponent")
         .Base<engine::Behaviour>()
         .Method("IsKindOf", &LuaComponent::IsKindOf)
+        .Doc("self, className", "whether the table self is of Lua class className or one derived from it")
         .RawMethod("YieldAndCallback", lua::YieldAndCallback)
+        .Doc("wait, callback", "waits for wait (a yield value of a script task), then calls callback")
         .Method("Dispose", &LuaComponent::Dispose)
+        .Doc("lets go of the script table")
         .Property(
             "luaScriptObj", [](const LuaComponent& c) { return c.luaScriptObj(); },
             [](LuaComponent& c, lua::ScriptTable t) { c.SetLuaScriptObj(std::move(t)); })
+        .Doc("the component's script table")
         .Property("scriptName", [](const LuaComponent& c) { return c.scriptName(); })
+        .Doc("the Lua class the component was made for")
         .Property(
             "csCompObj", [](const LuaComponent& c) { return c.csCompObj(); },
             [](LuaComponent& c, engine::Object* o) { c.SetCsCompObj(o); })
-        .Field("luaScriptName", &LuaComponent::luaScriptName);
+        .Doc("the engine object that stands for the component (destroying it removes the component)")
+        .Field("luaScriptName", &LuaComponent::luaScriptName)
+        .Doc("the Lua class to bind, as scenes give it");
 
     r.Class<engine::AnimationState>("Engine.AnimationState")
         .ReadOnly("name", &engine::AnimationState::name)
@@ -47,15 +54,24 @@ void BindScript(lua::Registry& r)
 
     r.Class<GameObjectLuaCompExt>("GameObjectLuaCompExt")
         .StaticField("g_scripName", &GameObjectLuaCompExt::g_scripName)
+        .Doc("the script name AddComponentLua hands to the component it is adding")
         .Static("AddComponentLua", &GameObjectLuaCompExt::AddComponentLua)
+        .Doc("go, luaScriptName", "adds the component Lua class luaScriptName needs to go; its table")
         .Static("AddComponentLuaComponent", &GameObjectLuaCompExt::AddComponentLuaComponent)
+        .Doc("go, luaScriptName", "the same, returning the added component")
         .Static("GetComponentLua", &GameObjectLuaCompExt::GetComponentLua)
+        .Doc("go, luaScriptName", "the table of go's first script component of that Lua class, or nil")
         .Static("GetComponentLuaComponent", &GameObjectLuaCompExt::GetComponentLuaComponent)
+        .Doc("go, luaScriptName", "the same, returning the component's engine object")
         .Static("RemoveComponentLua", &GameObjectLuaCompExt::RemoveComponentLua)
+        .Doc("go, luaScriptName", "removes (at the end of the frame) every script component of that class")
         // isNull(obj): nil and destroyed engine objects are null.
         .Static("isNull", [](lua::ObjectIdentity obj) { return obj.isNull; })
+        .Doc("obj", "whether obj is nil or a destroyed engine object")
         .Static("GetAnimationState", &GameObjectLuaCompExt::GetAnimationState)
-        .Static("PlayFullScreenMovie", &GameObjectLuaCompExt::PlayFullScreenMovie);
+        .Doc("ani, name", "the state name of the legacy animation ani, or nil")
+        .Static("PlayFullScreenMovie", &GameObjectLuaCompExt::PlayFullScreenMovie)
+        .Doc("path, bgColor, controlModeLua, scalingModeLua", "no movie player here: logs a warning, false");
 }
 
 } // namespace tilehost::host
