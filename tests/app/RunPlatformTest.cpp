@@ -79,6 +79,16 @@ TEST_F(RunPlatformTest, WithoutJavaClassesTheDemoLeavesJavaAlone)
     EXPECT_THAT(run.output, ::testing::Not(HasSubstr("Java VM")));
 }
 
+TEST_F(RunPlatformTest, NativeMessagesFromTheScriptedInputFile)
+{
+    std::ofstream(dir / "input.jsonl")
+        << R"({"frame": 1, "type": "native", "object": "DOV/Platform", "method": "OnMessage", "text": "from: the file"})"
+        << "\n";
+    const RunResult run = Run({"--input", (dir / "input.jsonl").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("native message: from: the file"));
+}
+
 TEST_F(RunPlatformTest, ABadNativeMessageIsRefused)
 {
     const RunResult run = Run({"--native-message", "Platform-only"});
