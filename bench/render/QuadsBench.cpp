@@ -1,6 +1,7 @@
 // A 1280x720 frame of 2,000 textured quads in 20 textures on SDL's software renderer: our whole
 // path (draw list, batching, geometry calls) against SDL_RenderCopy of the same quads in the same
 // order. Both finish the frame (SDL_RenderFlush) inside the timing.
+#include "BareRenderer.h"
 #include "RateReport.h"
 #include "engine/render/Renderer.h"
 
@@ -13,10 +14,12 @@
 #include <vector>
 
 using namespace tilehost::engine;
+using tilehost::bench::BareRenderer;
+using tilehost::bench::kHeight;
+using tilehost::bench::kWidth;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kQuads = 2000, kTextures = 20;
 constexpr int kTileW = 32, kTileH = 48;
 
@@ -31,16 +34,7 @@ struct QuadFrame {
     // runLength quads in a row share a texture (1: every quad changes texture).
     explicit QuadFrame(int runLength)
     {
-        for (int t = 0; t < kTextures; ++t) {
-            auto texture = Texture::Create("tile" + std::to_string(t), kTileW, kTileH, FilterMode::Point);
-            for (int y = 0; y < kTileH; ++y)
-                for (int x = 0; x < kTileW; ++x)
-                    texture->SetPixel(x, y,
-                                      {static_cast<std::uint8_t>(t * 12), static_cast<std::uint8_t>(x * 8),
-                                       static_cast<std::uint8_t>(y * 5),
-                                       static_cast<std::uint8_t>(x == 0 ? 0 : 255)});
-            textures.push_back(texture);
-        }
+        textures = tilehost::bench::TileTextures(kTextures, kTileW, kTileH);
         for (int i = 0; i < kQuads; ++i) {
             const float x = static_cast<float>((i * 37) % (kWidth - kTileW));
             const float y = static_cast<float>((i * 53) % (kHeight - kTileH));
@@ -58,31 +52,15 @@ struct QuadFrame {
     }
 };
 
-// The bare baseline: the same textures uploaded by hand, one SDL_RenderCopy per quad.
-void DrawDirect(SDL_Renderer* renderer, const QuadFrame& frame, const std::vector<SDL_Texture*>& textures)
-{
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    for (int i = 0; i < kQuads; ++i)
-        SDL_RenderCopy(renderer, textures[frame.textureOf[i]], nullptr, &frame.rects[i]);
-    SDL_RenderFlush(renderer);
-}
-
 void BM_QuadsAgainstRenderCopy(benchmark::State& state)
 {
     const QuadFrame frame(static_cast<int>(state.range(0)));
     auto ours = Renderer::CreateHeadless(kWidth, kHeight);
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(surface);
+    BareRenderer bare;
     std::vector<SDL_Texture*> bareTextures;
-    for (const auto& texture : frame.textures) {
-        SDL_Texture* t =
-            SDL_CreateTexture(bare, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH);
-        SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), kTileW * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        bareTextures.push_back(t);
-    }
+    for (const auto& texture : frame.textures)
+        bareTextures.push_back(bare.Upload(*texture));
     ours->Draw(frame.list); // uploads, once
 
     using Clock = std::chrono::steady_clock;
@@ -92,7 +70,10 @@ void BM_QuadsAgainstRenderCopy(benchmark::State& state)
         ours->Draw(frame.list);
         SDL_RenderFlush(ours->Native());
         const auto t1 = Clock::now();
-        DrawDirect(bare, frame, bareTextures);
+        bare.Clear();
+        for (int i = 0; i < kQuads; ++i)
+            SDL_RenderCopy(bare.Native(), bareTextures[frame.textureOf[i]], nullptr, &frame.rects[i]);
+        SDL_RenderFlush(bare.Native());
         const auto t2 = Clock::now();
         oursTime += t1 - t0;
         bareTime += t2 - t1;
@@ -101,10 +82,6 @@ void BM_QuadsAgainstRenderCopy(benchmark::State& state)
     ReportRates(state, std::chrono::duration<double>(bareTime).count(),
                 std::chrono::duration<double>(oursTime).count(), frames * kQuads, "quads_per_s");
     state.counters["draw_calls"] = ours->LastFrame().drawCalls;
-    for (SDL_Texture* t : bareTextures)
-        SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(bare);
-    SDL_FreeSurface(surface);
 }
 // Runs of 100 quads per texture (20 geometry calls), and a texture change at every quad (2,000).
 BENCHMARK(BM_QuadsAgainstRenderCopy)->Arg(100)->Arg(1)->Unit(benchmark::kMillisecond);

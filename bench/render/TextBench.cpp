@@ -1,6 +1,7 @@
 // 200 labels of 20 Chinese characters (1280x720, software renderer) with a warm glyph atlas:
 // our whole path (the UI's frame, batching, geometry calls) against SDL_RenderCopy of the same
 // glyph quads from one pre-made texture holding the same pixels ("ratio": ours / direct).
+#include "BareRenderer.h"
 #include "RateReport.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/scene/RectTransform.h"
@@ -19,10 +20,13 @@
 #include <vector>
 
 using namespace tilehost::engine;
+using tilehost::bench::BareRenderer;
+using tilehost::bench::kHeight;
+using tilehost::bench::kWidth;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720, kLabels = 200, kChars = 20;
+constexpr int kLabels = 200, kChars = 20;
 using Clock = std::chrono::steady_clock;
 
 std::string Label(int n)
@@ -73,8 +77,7 @@ void BM_ChineseLabelsAgainstPremadeTexture(benchmark::State& state)
     frame();
 
     // The direct baseline: one texture per atlas page, the glyph quads as source and target rects.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(surface);
+    BareRenderer bare;
     struct Copy {
         SDL_Texture* texture;
         SDL_Rect src, dst;
@@ -89,10 +92,7 @@ void BM_ChineseLabelsAgainstPremadeTexture(benchmark::State& state)
         for (auto& [texture, made] : pages)
             if (texture == item.texture) page = made;
         if (!page) {
-            page = SDL_CreateTexture(bare, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                     item.texture->Width(), item.texture->Height());
-            SDL_UpdateTexture(page, nullptr, item.texture->Pixels().data(), item.texture->Width() * 4);
-            SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
+            page = bare.Upload(*item.texture);
             pages.emplace_back(item.texture, page);
         }
         const float w = static_cast<float>(item.texture->Width()),
@@ -122,14 +122,13 @@ void BM_ChineseLabelsAgainstPremadeTexture(benchmark::State& state)
         const auto t0 = Clock::now();
         frame();
         const auto t1 = Clock::now();
-        SDL_SetRenderDrawColor(bare, 0, 0, 0, 255);
-        SDL_RenderClear(bare);
+        bare.Clear();
         for (const Copy& copy : copies) {
             SDL_SetTextureColorMod(copy.texture, copy.color.r, copy.color.g, copy.color.b);
             SDL_SetTextureAlphaMod(copy.texture, copy.color.a);
-            SDL_RenderCopy(bare, copy.texture, &copy.src, &copy.dst);
+            SDL_RenderCopy(bare.Native(), copy.texture, &copy.src, &copy.dst);
         }
-        SDL_RenderFlush(bare);
+        SDL_RenderFlush(bare.Native());
         const auto t2 = Clock::now();
         oursTime += t1 - t0;
         bareTime += t2 - t1;
@@ -139,10 +138,6 @@ void BM_ChineseLabelsAgainstPremadeTexture(benchmark::State& state)
                 static_cast<double>(state.iterations()) * glyphs, "glyphs_per_s");
     state.counters["glyphs"] = glyphs;
     state.counters["draw_calls"] = drawer.GetRenderer().LastFrame().drawCalls;
-    for (auto& [texture, made] : pages)
-        SDL_DestroyTexture(made);
-    SDL_DestroyRenderer(bare);
-    SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_ChineseLabelsAgainstPremadeTexture)->Unit(benchmark::kMillisecond);
 

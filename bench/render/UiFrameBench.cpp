@@ -4,6 +4,7 @@
 //     same order, called directly ("ratio": ours / direct throughput).
 //   BM_UnchangedFramePerGraphic: the same screen when nothing changed, the CPU cost per graphic
 //     before SDL is reached: the frame without drawing (UI work) and the batching of its list.
+#include "BareRenderer.h"
 #include "RateReport.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/scene/RectTransform.h"
@@ -21,10 +22,12 @@
 #include <vector>
 
 using namespace tilehost::engine;
+using tilehost::bench::BareRenderer;
+using tilehost::bench::kHeight;
+using tilehost::bench::kWidth;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kImages = 2000, kTextures = 20, kRun = 100;
 constexpr int kTileW = 32, kTileH = 48;
 using Clock = std::chrono::steady_clock;
@@ -40,18 +43,10 @@ struct UiScreen {
         Screen::SetSize(kWidth, kHeight);
         UiSystem& ui = UiSystem::Install(engine);
         RegisterUiComponents(engine.GetWorld().Registry());
+        textures = tilehost::bench::TileTextures(kTextures, kTileW, kTileH);
         std::vector<std::shared_ptr<Sprite>> sprites;
-        for (int t = 0; t < kTextures; ++t) {
-            auto texture = Texture::Create("tile" + std::to_string(t), kTileW, kTileH, FilterMode::Point);
-            for (int y = 0; y < kTileH; ++y)
-                for (int x = 0; x < kTileW; ++x)
-                    texture->SetPixel(x, y,
-                                      {static_cast<std::uint8_t>(t * 12), static_cast<std::uint8_t>(x * 8),
-                                       static_cast<std::uint8_t>(y * 5),
-                                       static_cast<std::uint8_t>(x == 0 ? 0 : 255)});
-            textures.push_back(texture);
+        for (const auto& texture : textures)
             sprites.push_back(Sprite::WholeTexture("tile", texture));
-        }
         World& world = engine.GetWorld();
         GameObject& canvas = world.CreateGameObject("Canvas", nullptr, true);
         canvas.AddComponent<Canvas>();
@@ -85,26 +80,19 @@ struct UiScreen {
 void BM_UiQuadsAgainstRenderCopy(benchmark::State& state)
 {
     UiScreen screen(true);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* bare = SDL_CreateSoftwareRenderer(surface);
+    BareRenderer bare;
     std::vector<SDL_Texture*> textures;
-    for (const auto& texture : screen.textures) {
-        SDL_Texture* t =
-            SDL_CreateTexture(bare, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH);
-        SDL_UpdateTexture(t, nullptr, texture->Pixels().data(), kTileW * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        textures.push_back(t);
-    }
+    for (const auto& texture : screen.textures)
+        textures.push_back(bare.Upload(*texture));
     Clock::duration oursTime{}, bareTime{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         screen.Frame();
         const auto t1 = Clock::now();
-        SDL_SetRenderDrawColor(bare, 0, 0, 0, 255);
-        SDL_RenderClear(bare);
+        bare.Clear();
         for (int i = 0; i < kImages; ++i)
-            SDL_RenderCopy(bare, textures[(i / kRun) % kTextures], nullptr, &screen.rects[i]);
-        SDL_RenderFlush(bare);
+            SDL_RenderCopy(bare.Native(), textures[(i / kRun) % kTextures], nullptr, &screen.rects[i]);
+        SDL_RenderFlush(bare.Native());
         const auto t2 = Clock::now();
         oursTime += t1 - t0;
         bareTime += t2 - t1;
@@ -113,10 +101,6 @@ void BM_UiQuadsAgainstRenderCopy(benchmark::State& state)
                 std::chrono::duration<double>(oursTime).count(),
                 static_cast<double>(state.iterations()) * kImages, "quads_per_s");
     state.counters["draw_calls"] = screen.drawer->GetRenderer().LastFrame().drawCalls;
-    for (SDL_Texture* t : textures)
-        SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(bare);
-    SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_UiQuadsAgainstRenderCopy)->Unit(benchmark::kMillisecond);
 
