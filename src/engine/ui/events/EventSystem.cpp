@@ -110,7 +110,9 @@ void EventSystem::Process(double unscaledTime)
             m_pointers.erase(touch.fingerId);
         }
     }
-    if (Input::mousePresent()) {
+    // Touches first; the mouse only while no finger is down, so that a desktop window that
+    // hands its mouse over as touch 0 as well (as a phone's only pointer) clicks once, not twice.
+    if (Input::mousePresent() && Input::touchCount() == 0) {
         for (int button = 0; button < 3; ++button) {
             PointerEventData& data = Pointer(-1 - button, Input::mousePosition(), created);
             data.button = static_cast<PointerEventData::InputButton>(button);
