@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/frame/Engine.h"
+#include "engine/window/WindowInput.h"
 
 #include <SDL.h>
 
@@ -53,8 +54,8 @@ void Window::PumpEvents(Engine& engine)
                             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
         if (closed)
             engine.Quit();
-        else if (m_handler)
-            m_handler(event);
+        else
+            QueueWindowInput(event);
     }
 }
 

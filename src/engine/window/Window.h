@@ -7,12 +7,10 @@
 // one, so nothing else depends on a display.
 #include "engine/render/Renderer.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
-union SDL_Event;
 
 namespace tilehost::engine {
 
@@ -36,11 +34,9 @@ class Window {
     // A renderer drawing into this window at the window's logical size. One per window.
     std::unique_ptr<Renderer> CreateRenderer();
 
-    // Handles every event SDL has queued: a close asks `engine` to quit; the rest reach the
-    // event handler (the input bridge). Call once per frame, before Step.
+    // Handles every event SDL has queued: a close asks `engine` to quit; mouse, keys, text and
+    // the wheel are queued on Input (WindowInput.h) for the next frame. Call before each Step.
     void PumpEvents(Engine& engine);
-    // Where the events other than closing go (mouse, keys, text, wheel).
-    void SetEventHandler(std::function<void(const SDL_Event&)> handler) { m_handler = std::move(handler); }
 
     SDL_Window* Native() const { return m_window; }
     const WindowSettings& Settings() const { return m_settings; }
@@ -48,7 +44,6 @@ class Window {
   private:
     WindowSettings m_settings;
     SDL_Window* m_window = nullptr;
-    std::function<void(const SDL_Event&)> m_handler;
 };
 
 } // namespace tilehost::engine

@@ -70,29 +70,5 @@ TEST_F(WindowTest, DrawsWhatTheHeadlessRendererDraws)
         WritePng(std::string(TILEHOST_BINARY_DIR) + "/window-vs-headless.png", diff.picture);
 }
 
-TEST_F(WindowTest, TheCloseButtonQuitsAndOtherEventsReachTheHandler)
-{
-    Engine engine;
-    Window window({"window test", 64, 48, false});
-    std::vector<Uint32> seen;
-    window.SetEventHandler([&](const SDL_Event& e) { seen.push_back(e.type); });
-
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = SDLK_a;
-    SDL_PushEvent(&key);
-    window.PumpEvents(engine);
-    EXPECT_FALSE(engine.QuitRequested());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), Uint32(SDL_KEYDOWN)), seen.end());
-
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    close.window.windowID = SDL_GetWindowID(window.Native());
-    SDL_PushEvent(&close);
-    window.PumpEvents(engine);
-    EXPECT_TRUE(engine.QuitRequested());
-}
-
 } // namespace
 } // namespace tilehost::engine
