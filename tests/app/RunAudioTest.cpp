@@ -46,9 +46,6 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
                               .c_str()),
               0);
     ASSERT_TRUE(fs::exists(dir / "demo" / "microphone.wav"));
-    // The demo asks its platform bridge for the package version, which starts a Java VM: under
-    // the sanitizers the run must leave the VM's signals and allocations alone.
-    ::setenv("ASAN_OPTIONS", "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0", 1);
     std::string mixes[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path mix = dir / ("mix" + std::to_string(run) + ".wav");
