@@ -181,8 +181,10 @@ void RectTransform::SendDimensionsChanged()
 {
     NoteChange();
     if (GetGameObject().IsDestroyed()) return;
-    for (Component* c : GetGameObject().Components())
-        if (auto* listener = dynamic_cast<IRectDimensionsListener*>(c))
+    // By index, not over a copy of the list: this runs for every move of a UI object.
+    const GameObject& go = GetGameObject();
+    for (int i = 0; i < go.ComponentCount(); ++i)
+        if (auto* listener = dynamic_cast<IRectDimensionsListener*>(go.ComponentAt(i)))
             listener->OnRectTransformDimensionsChange();
     for (Transform* child : m_children) {
         auto* rect = dynamic_cast<RectTransform*>(child);
@@ -197,8 +199,9 @@ void RectTransform::OnParentChanged()
 
 void RectTransform::OnChildrenChanged()
 {
-    for (Component* c : GetGameObject().Components())
-        if (auto* listener = dynamic_cast<IChildrenChangedListener*>(c))
+    const GameObject& go = GetGameObject();
+    for (int i = 0; i < go.ComponentCount(); ++i)
+        if (auto* listener = dynamic_cast<IChildrenChangedListener*>(go.ComponentAt(i)))
             listener->OnTransformChildrenChanged();
 }
 
