@@ -92,13 +92,17 @@ void ToggleGroup::UnregisterToggle(Toggle& toggle)
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool notify)
 {
+    if (!notify) {
+        // No listener runs, so the list stays as it is: no copy (lists turn items on quietly
+        // as they scroll).
+        for (std::size_t i = 0; i < m_toggles.size(); ++i)
+            if (Toggle* t = m_toggles[i].Get(); t != nullptr && t != &toggle) t->SetIsOnWithoutNotify(false);
+        return;
+    }
     for (const auto& h : std::vector<Handle<Toggle>>(m_toggles)) {
         Toggle* t = h.Get();
         if (t == nullptr || t == &toggle) continue;
-        if (notify)
-            t->SetIsOn(false);
-        else
-            t->SetIsOnWithoutNotify(false);
+        t->SetIsOn(false);
     }
 }
 
