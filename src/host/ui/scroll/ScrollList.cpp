@@ -59,10 +59,8 @@ void ScrollList::Awake()
 
 void ScrollList::OnEnable()
 {
-    if (m_initWanted) {
-        m_initWanted = false;
-        StartDoInitChildren();
-    }
+    // A set-up asked for while the object was inactive (or stopped by its deactivation).
+    if (m_initWanted && !m_initTask.IsRunning()) m_initTask = StartTask(InitChildren(), "InitChildren");
 }
 
 void ScrollList::OnDestroy()
@@ -159,16 +157,19 @@ void ScrollList::ApplyContentSize()
 
 void ScrollList::StartDoInitChildren()
 {
-    if (m_initWanted) return; // the pending set-up ends with a full reset of the current data
     m_initWanted = true;
-    if (GetGameObject().ActiveInHierarchy()) StartTask(InitChildren(), "InitChildren");
+    // One pending set-up at most: it ends with a full reset of the data current by then.
+    if (m_initTask.IsRunning() || !GetGameObject().ActiveInHierarchy()) return;
+    m_initTask = StartTask(InitChildren(), "InitChildren");
 }
 
 engine::Task ScrollList::InitChildren()
 {
-    co_await engine::WaitForSeconds{0.01};
-    m_initWanted = false;
-    SetUp();
+    do { // again when the set-up itself asked for one (a script assigned data while bound)
+        co_await engine::WaitForSeconds{0.01};
+        m_initWanted = false;
+        SetUp();
+    } while (m_initWanted);
 }
 
 void ScrollList::SetUp()

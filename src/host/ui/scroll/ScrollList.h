@@ -140,7 +140,8 @@ class ScrollList : public engine::Behaviour, public ILuaComponent {
     std::shared_ptr<OnListChangeEvent> m_OnChange = std::make_shared<OnListChangeEvent>();
     engine::Handle<ScrollListItem> lastItem;
 
-    bool m_initWanted = false;           // a set-up is pending (started, or waiting for activation)
+    bool m_initWanted = false; // a set-up is pending (started, or waiting for activation)
+    engine::TaskHandle m_initTask;
     bool m_scrollHandlerAdded = false;   // the recycle step listens to the scroll view
     bool m_selectedWhilePending = false; // a selection made after the data, before its set-up
 };

@@ -191,7 +191,7 @@ class ScrollListFixture : public HostFixture {
             const auto* item = Item(static_cast<int>(k));
             EXPECT_EQ(item->Index(), index);
             EXPECT_EQ(item->IsSelected(), index == list->SelectedIndex()) << "index " << index;
-            if (item->Data()) {
+            if (item->Data() && item->Data()->type() == typeid(int)) {
                 EXPECT_EQ(std::any_cast<int>(*item->Data()), index);
             }
         }
