@@ -1,11 +1,11 @@
 -- The demo's game server: log in, list rooms, and a push to every player when a room fills up.
 local server = Host.DevServer
 
-local rooms = {
-    {id = 1, name = "East Wind", players = 2},
-    {id = 2, name = "South Wind", players = 3},
-    {id = 3, name = "West Wind", players = 0},
-}
+local rooms = {}
+local winds = {"East Wind", "South Wind", "West Wind", "North Wind"}
+for i = 1, 24 do
+    rooms[i] = {id = i, name = winds[(i - 1) % 4 + 1] .. " " .. ((i - 1) // 4 + 1), players = (i * 7) % 5}
+end
 local players = {}
 
 server.OnConnect(function(session)

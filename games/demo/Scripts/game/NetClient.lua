@@ -22,12 +22,12 @@ handlers[LOGIN] = function(reply)
 end
 
 handlers[LIST] = function(reply)
-    for _, room in ipairs(reply.rooms) do
-        Log.Info("Net", "room {0} \"{1}\": {2} players", {tostring(room.id), room.name, tostring(room.players)})
-    end
+    Log.Info("Net", "{0} rooms listed", {tostring(#reply.rooms)})
+    require("game.RoomList").Show(reply.rooms)
 end
 
 handlers.onRoomsChanged = function(push)
+    require("game.RoomList").Update(push.room, push.players)
     Log.Info("Net", "push: room {0} now has {1} players ({2} joined)",
              {tostring(push.room), tostring(push.players), push.by})
 end
