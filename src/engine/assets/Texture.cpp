@@ -47,15 +47,16 @@ void CheckPngChunks(const std::string& name, std::span<const std::uint8_t> bytes
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return;
     std::size_t at = 8;
-    while (bytes.size() - at >= 12) {
+    // A chunk is its length and type (8 bytes), its data, and a 4-byte checksum; every chunk
+    // whose length and type are there is checked, the last one too.
+    while (bytes.size() - at >= 8) {
         const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
                                      (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
-        if (length > bytes.size() - at - 12)
+        if (length > bytes.size() - at - 8)
             throw Error("Texture " + Quoted(name) + ": PNG chunk at offset " + std::to_string(at) +
                         " claims " + std::to_string(length) + " bytes, past the end of the file");
-        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0 || bytes.size() - at - 8 - length < 4) return;
         at += 12 + length;
-        if (end) return;
     }
 }
 

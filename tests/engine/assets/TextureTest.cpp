@@ -84,6 +84,8 @@ TEST(TextureTest, RefusesBadImagesNamingThem)
 {
     auto claimsTooMuch = PngHeader(4, 4); // an image chunk stating 1 GiB, with 3 bytes of it there
     claimsTooMuch.insert(claimsTooMuch.end(), {0x3f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T', 1, 2, 3});
+    auto lastClaimsTooMuch = PngHeader(4, 4); // the same as the file's last 8 bytes
+    lastClaimsTooMuch.insert(lastClaimsTooMuch.end(), {0x3f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T'});
     auto truncated = Fixture("pixels4x4.png");
     truncated.resize(truncated.size() - 30);
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
@@ -94,6 +96,7 @@ TEST(TextureTest, RefusesBadImagesNamingThem)
         {"huge", PngHeader(100000, 100000)},
         {"too many pixels", PngHeader(8192, 8192)},
         {"chunk past the end", claimsTooMuch},
+        {"last chunk past the end", lastClaimsTooMuch},
         // Huffman table counts summing past 256 symbols (found by fuzzing; wrote out of bounds).
         {"huffman", {0xff, 0xd8, 0xff, 0xc4, 0xc4, 0x2f, 0,    0,    0,    0,    0,
                      0,    0,    0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4, 0xc4,
