@@ -54,34 +54,51 @@ void BindEngineRuntime(Registry& r)
     });
     r.Class<TaskHandle>("Engine.Coroutine")
         .Property("isDone", &TaskHandle::IsDone)
+        .Doc("whether the coroutine has finished")
         .Method("IsDone", &TaskHandle::IsDone)
-        .Property("name", &TaskHandle::Name);
+        .Property("name", &TaskHandle::Name)
+        .Doc("the name it was started under, if any");
 
     r.Class<TimeStatics>("Engine.Time")
         .StaticProperty("time", [] { return Clock().TimeSinceStart(); })
+        .Doc("game seconds since the start (scaled)")
         .StaticProperty("deltaTime", [] { return Clock().DeltaTime(); })
+        .Doc("game seconds of this frame (scaled)")
         .StaticProperty("unscaledDeltaTime", [] { return Clock().UnscaledDeltaTime(); })
+        .Doc("seconds of this frame, not scaled")
         .StaticProperty("realtimeSinceStartup", [] { return Clock().RealTimeSinceStartup(); })
+        .Doc("real seconds since the start")
         .StaticProperty("frameCount", [] { return Clock().FrameCount(); })
+        .Doc("frames since the start")
         .StaticProperty(
             "timeScale", [] { return Clock().TimeScale(); },
             [](double scale) { CurrentWorld().GetTime().SetTimeScale(scale); });
 
     r.Class<DebugStatics>("Engine.Debug")
         .Static("Log", [](std::string m) { engine::LogInfo(std::move(m)); })
+        .Doc("message", "writes message to the engine log")
         .Static("LogWarning", [](std::string m) { engine::LogWarning(std::move(m)); })
+        .Doc("message", "writes message to the engine log as a warning")
         .Static("LogError", [](std::string m) { engine::LogError(std::move(m)); })
-        .Static("LogException", [](std::string m) { engine::LogException(std::move(m)); });
+        .Doc("message", "writes message to the engine log as an error")
+        .Static("LogException", [](std::string m) { engine::LogException(std::move(m)); })
+        .Doc("message", "writes message to the engine log as an exception");
 
     r.Class<SceneStatics>("Engine.SceneManager")
         .Static("LoadScene", [](std::string name) { CurrentWorld().LoadScene(name); })
-        .StaticProperty("activeSceneName", [] { return CurrentWorld().ActiveSceneName(); });
+        .Doc("sceneName", "loads Scenes/<sceneName>.json at the end of the frame, replacing the scene")
+        .StaticProperty("activeSceneName", [] { return CurrentWorld().ActiveSceneName(); })
+        .Doc("the name of the scene loaded last");
 
     r.Class<ApplicationStatics>("Engine.Application")
         .StaticProperty("persistentDataPath", [] { return CurrentStorage().PersistentDataPath(); })
+        .Doc("the folder the game keeps its data in (the update folder is upd/ below it)")
         .StaticProperty("dataPath", [] { return CurrentStorage().DataPath(); })
+        .Doc("the game's data folder")
         .StaticProperty("streamingAssetsPath", [] { return CurrentStorage().PackagedAssetsPath(); })
-        .StaticProperty("temporaryCachePath", [] { return CurrentStorage().TemporaryCachePath(); });
+        .Doc("the packaged streaming assets (StreamingAssets/)")
+        .StaticProperty("temporaryCachePath", [] { return CurrentStorage().TemporaryCachePath(); })
+        .Doc("a folder for temporary files");
 }
 
 } // namespace detail

@@ -77,11 +77,15 @@ void BindEngineScene(Registry& r)
             "name", [](const Object& o) { return o.Name(); },
             [](Object& o, std::string n) { o.SetName(std::move(n)); })
         .Method("GetInstanceID", &Object::InstanceId)
+        .Doc("the object's unique number")
         .RawStatic("IsNull", IsNullObject)
+        .Doc("obj", "whether obj is nil or a destroyed engine object")
         .Static("Destroy", [](Object* o) { CurrentWorld().Destroy(&Require(o, "Destroy")); })
+        .Doc("obj", "destroys obj at the end of the frame")
         .Static("DestroyImmediate",
                 [](Object* o) { CurrentWorld().DestroyImmediate(&Require(o, "DestroyImmediate")); })
         .Static("DontDestroyOnLoad", [](GameObject& go) { CurrentWorld().DontDestroyOnLoad(go); })
+        .Doc("go", "keeps the root object go when another scene is loaded")
         .Static("Instantiate",
                 [](GameObject& original) -> GameObject& { return CurrentWorld().Instantiate(original); })
         .Static("Instantiate", [](GameObject& original, Transform* parent) -> GameObject& {
@@ -93,29 +97,43 @@ void BindEngineScene(Registry& r)
         .Factory(
             [](std::string name) -> GameObject& { return CurrentWorld().CreateGameObject(std::move(name)); })
         .Factory([]() -> GameObject& { return CurrentWorld().CreateGameObject("New Game Object"); })
+        .Doc("a new object \"New Game Object\" in the scene")
         .Property("activeSelf", &GameObject::ActiveSelf)
+        .Doc("the object's own active flag")
         .Property("activeInHierarchy", &GameObject::ActiveInHierarchy)
+        .Doc("whether it and all its parents are active")
         .Property("transform", [](const GameObject& go) -> Transform& { return go.GetTransform(); })
+        .Doc("the object's transform")
         .Method("SetActive", &GameObject::SetActive)
+        .Doc("value", "sets the object's own active flag")
         .Method("AddComponent", [](GameObject& go, std::string_view cls) { return go.AddComponent(cls); })
+        .Doc("className", "adds a component of the class (plain or namespaced name)")
         .Method("GetComponent",
                 [](const GameObject& go, std::string_view cls) { return go.GetComponent(cls); })
-        .Static("Find", [](std::string_view name) { return CurrentWorld().Find(name); });
+        .Static("Find", [](std::string_view name) { return CurrentWorld().Find(name); })
+        .Doc("name", "the first active object of that name or path (\"DOV/Lobby\"), or nil");
 
     r.Class<Component>("Engine.Component")
         .Base<Object>()
         .Property("gameObject", [](const Component& c) -> GameObject& { return c.GetGameObject(); })
+        .Doc("the object the component is on")
         .Property("transform", [](const Component& c) -> Transform& { return c.GetTransform(); })
+        .Doc("its object's transform")
         .Method("GetComponent",
                 [](const Component& c, std::string_view cls) { return c.GetGameObject().GetComponent(cls); });
 
     r.Class<Behaviour>("Engine.Behaviour")
         .Base<Component>()
         .Property("enabled", &Behaviour::Enabled, &Behaviour::SetEnabled)
+        .Doc("whether it gets its per-frame calls")
         .Property("isActiveAndEnabled", &Behaviour::IsActiveAndEnabled)
+        .Doc("enabled on an active object")
         .RawMethod("StartCoroutine", StartCoroutine)
+        .Doc("routine, ...", "runs the coroutine routine a step per frame, resuming on what it yields")
         .RawMethod("StopCoroutine", StopCoroutine)
-        .Method("StopAllCoroutines", &Behaviour::StopAllTasks);
+        .Doc("coroutine", "stops a coroutine it started (by its handle or name)")
+        .Method("StopAllCoroutines", &Behaviour::StopAllTasks)
+        .Doc("stops every coroutine it started");
 
     r.Class<Transform>("Engine.Transform")
         .Base<Component>()
@@ -123,15 +141,21 @@ void BindEngineScene(Registry& r)
         .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
         .Method("SetParent", [](Transform& t, Transform* p, bool worldStays) { t.SetParent(p, worldStays); })
         .Property("childCount", &Transform::ChildCount)
+        .Doc("the number of children")
         .Method("GetChild", &Transform::GetChild)
+        .Doc("index", "the child at index (from 0)")
         .Method("Find", &Transform::Find)
+        .Doc("name", "the child of that name or path below it, or nil")
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
         .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
         .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
         .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
         .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
+        .Doc("position relative to the parent")
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
-        .Property("position", &Transform::Position, &Transform::SetPosition);
+        .Doc("scale relative to the parent")
+        .Property("position", &Transform::Position, &Transform::SetPosition)
+        .Doc("position in the world");
 
     using Axis = RectTransform::Axis;
     using Edge = RectTransform::Edge;

@@ -34,7 +34,8 @@ TEST_F(ApiDumpTest, ListsEveryRegistration)
              "  method Add(fun(a1: integer))\n",
              "enum Host.Demo.Mode\n  Quiet = 0\n  Loud = 7\n",
              "class Host.Engine.GameObject : Host.Engine.Object\n",
-             "  method AddComponent(string) -> Engine.Component\n",
+             "  method AddComponent(className: string) -> Engine.Component  -- adds a component of the class (plain or "
+             "namespaced name)\n",
              "  static property timeScale: number\n",
          }) {
         EXPECT_THAT(text, HasSubstr(line));
