@@ -17,6 +17,8 @@ void BindEngine(Registry& r);
 void SetScriptStorage(const engine::Storage* storage);
 // The packaged resources Host.Engine.Resources loads from; none until the runner sets them.
 void SetScriptResources(engine::PackagedResources* resources);
+// Those resources; a tilehost::Error when none are set.
+engine::PackagedResources& ScriptResources();
 
 namespace detail {
 void BindEngineScene(Registry& r);

@@ -20,12 +20,6 @@ engine::PackagedResources* g_resources = nullptr;
 
 struct ResourcesStatics {};
 
-engine::PackagedResources& CurrentResources()
-{
-    if (g_resources == nullptr) throw Error("no packaged resources are set");
-    return *g_resources;
-}
-
 engine::AssetKind KindNamed(const std::string& name)
 {
     const auto kind = engine::ParseAssetKind(name);
@@ -44,6 +38,12 @@ engine::GameObject& InstantiateTemplate(const engine::TemplateAsset& asset, engi
 void SetScriptResources(engine::PackagedResources* resources)
 {
     g_resources = resources;
+}
+
+engine::PackagedResources& ScriptResources()
+{
+    if (g_resources == nullptr) throw Error("no packaged resources are set");
+    return *g_resources;
 }
 
 namespace detail {
@@ -133,12 +133,12 @@ void BindEngineAssets(Registry& r)
 
     r.Class<ResourcesStatics>("Engine.Resources")
         .Static("Load",
-                [](const std::string& path) { return CurrentResources().Load(path, AssetKind::Text).get(); })
+                [](const std::string& path) { return ScriptResources().Load(path, AssetKind::Text).get(); })
         .Static("Load",
                 [](const std::string& path, const std::string& kind) {
-                    return CurrentResources().Load(path, KindNamed(kind)).get();
+                    return ScriptResources().Load(path, KindNamed(kind)).get();
                 })
-        .Static("UnloadUnusedAssets", [] { return CurrentResources().UnloadUnusedAssets(); });
+        .Static("UnloadUnusedAssets", [] { return ScriptResources().UnloadUnusedAssets(); });
 }
 
 } // namespace detail

@@ -32,6 +32,7 @@
 #include "host/script/bind_script.h"
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
+#include "host/ui/common/bind_ui_common.h"
 #include "host/ui/scroll/ScrollListItem.h"
 #include "host/ui/scroll/bind_scroll.h"
 #include "lua/BindEngine.h"
@@ -73,13 +74,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterPlatformComponents(registry);
     RegisterAudioManagerComponents(registry);
     RegisterScrollComponents(registry);
+    RegisterUiCommonComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
             BindScript,      BindMessaging, BindSecurity,    BindZip,    BindNet,
-            BindNetManager,  BindPlatform,  BindAudio,       BindScroll};
+            BindNetManager,  BindPlatform,  BindAudio,       BindScroll, BindUiCommon};
 }
 
 void InstallHost(engine::Engine& engine)

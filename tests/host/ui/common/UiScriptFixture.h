@@ -1,0 +1,64 @@
+#pragma once
+// The host with a canvas of 800 x 600 made from Lua, a helper `ui(name, parent, x, y, w, h)`
+// that makes UI objects by anchored position and size, and scripted input on the virtual clock
+// (60 frames a second). Window pixels: the canvas centre is (400, 300).
+#include "host/HostFixture.h"
+
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/canvas/Screen.h"
+#include "engine/ui/input/Input.h"
+#include "engine/ui/input/ScriptedInput.h"
+
+namespace tilehost::test {
+
+class UiScriptFixture : public HostFixture {
+  protected:
+    UiScriptFixture()
+    {
+        engine::Screen::SetSize(800, 600);
+        engine::Input::Reset();
+        WriteBootstrap();
+        Env().Run(R"(
+            E = Host.Engine
+            function ui(name, parent, x, y, w, h)
+                local go = E.GameObject(name)
+                go:AddComponent('RectTransform')
+                if parent then go.transform:SetParent(parent.transform) end
+                local rt = go.transform
+                rt.sizeDelta = E.Vector2(w or 100, h or 100)
+                rt.anchoredPosition = E.Vector2(x or 0, y or 0)
+                return go
+            end
+            canvas = ui('Canvas')
+            canvas:AddComponent('UI.Canvas')
+            canvas:AddComponent('UI.GraphicRaycaster')
+        )",
+                  "=fixture");
+        Frames(1);
+    }
+    ~UiScriptFixture() override
+    {
+        engine::Screen::SetSize(1280, 720);
+        engine::Input::Reset();
+    }
+
+    void Frames(int count) { Step(count, 1.0 / 60); }
+    // Plays JSON lines of input (frames counted from the next step) for `frames` frames.
+    void Play(const std::string& lines, int frames)
+    {
+        engine::UiSystem::Of(*engine)->SetScriptedInput(engine::ScriptedInput::Parse(lines, "test input"));
+        Frames(frames);
+    }
+    static std::string ClickAt(int frame, int x, int y)
+    {
+        return R"({"frame": )" + std::to_string(frame) + R"(, "type": "click", "x": )" + std::to_string(x) +
+               R"(, "y": )" + std::to_string(y) + "}\n";
+    }
+    std::string Eval(const std::string& expression)
+    {
+        return Env().Evaluate<std::string>("return tostring(" + expression + ")");
+    }
+    void Run(const std::string& code) { Env().Run(code, "=test"); }
+};
+
+} // namespace tilehost::test
