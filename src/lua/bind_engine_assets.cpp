@@ -76,6 +76,7 @@ void BindEngineAssets(Registry& r)
     r.Class<Asset>("Engine.Asset").Base<Object>();
     r.Class<Texture>("Engine.Texture")
         .Base<Asset>()
+        .Factory([](int width, int height) { return Texture::Create("", width, height); })
         .Property("width", &Texture::Width)
         .Property("height", &Texture::Height)
         .Property("filterMode", &Texture::Filter, &Texture::SetFilter)

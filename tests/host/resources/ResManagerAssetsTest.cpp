@@ -260,6 +260,8 @@ TEST_F(ResManagerAssets, ScriptsLoadAssetsAndBundles)
         M:UnLoadAllAB(true)
         assert(not Host.Engine.Object.IsNull(clip) and Host.Engine.Object.IsNull(sprite))
         assert(Host.Engine.Resources.Load("Data/hello", "Text").text == "from packaged")
+        local made = Host.Engine.Texture(8, 2)
+        assert(made.width == 8 and made.height == 2 and made.filterMode == Host.Engine.FilterMode.Bilinear)
         Host.ResManager.UnloadDirectly = false
         M:UnloadUnusedAssets()
         Host.ResManager.UnloadDirectly = true
