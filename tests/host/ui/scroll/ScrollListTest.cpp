@@ -221,3 +221,61 @@ TEST_F(ScrollListTest, InvariantsHoldThroughARandomisedScrollSequence)
 
 } // namespace
 } // namespace tilehost::test
+
+namespace tilehost::test {
+namespace {
+
+TEST_F(ScrollListTest, AnItemKeepsItsToggleQuietAndReportsOnlyTurningOn)
+{
+    auto& go = World().CreateGameObject("Item", nullptr, true);
+    auto* own = go.AddComponent<engine::Toggle>();
+    auto* group = World().CreateGameObject("Group").AddComponent<engine::ToggleGroup>();
+    group->allowSwitchOff = true;
+    auto* item = go.AddComponent<host::ScrollListItem>();
+    std::vector<int> reports;
+    item->SetIndex(7);
+    item->Initialize(group, [&](int index) { reports.push_back(index); });
+    item->Initialize(group, [&](int index) { reports.push_back(index); }); // a second set-up
+    EXPECT_EQ(item->toggle(), own);
+    EXPECT_EQ(go.GetComponents<engine::Toggle>().size(), 1u);
+    EXPECT_EQ(own->transition, engine::Selectable::Transition::None);
+    EXPECT_EQ(own->GetGroup(), group);
+    own->SetIsOn(true);
+    own->SetIsOn(false);
+    EXPECT_EQ(reports, (std::vector<int>{7}));
+    item->SetIsSelected(true); // the toggle follows without a report
+    EXPECT_TRUE(own->GetIsOn());
+    EXPECT_EQ(reports, (std::vector<int>{7}));
+}
+
+// Counts its changes and changes its own size inside each.
+class ResizingDriver : public host::TransformDriver {
+  public:
+    int changes = 0;
+
+  protected:
+    void OnChange() override
+    {
+        ++changes;
+        rectTransform().SetSizeDelta(rectTransform().SizeDelta() + Vector2{1, 0});
+    }
+};
+
+TEST_F(ScrollListTest, ADriverOwnsItsRectAndItsOwnResizeDoesNotRunItAgain)
+{
+    auto& go = World().CreateGameObject("Driven", nullptr, true);
+    auto* driver = go.AddComponent<ResizingDriver>();
+    auto& rect = Rect(go);
+    EXPECT_EQ(rect.Driver(), driver);
+    Step(1, 1.0 / 60); // the change at the end of the enabling frame
+    EXPECT_EQ(driver->changes, 1);
+    rect.SetSizeDelta({50, 50});
+    EXPECT_EQ(driver->changes, 2);
+    driver->SetEnabled(false);
+    EXPECT_EQ(rect.Driver(), nullptr);
+    rect.SetSizeDelta({60, 60});
+    EXPECT_EQ(driver->changes, 2);
+}
+
+} // namespace
+} // namespace tilehost::test
