@@ -8,6 +8,7 @@
 #include "engine/ui/graphics/Image.h"
 #include "engine/ui/graphics/RawImage.h"
 #include "engine/ui/text/Text.h"
+#include "engine/ui/widgets/ScrollRect.h"
 
 namespace tilehost::test {
 namespace {
@@ -126,6 +127,34 @@ TEST_F(GoldenUi, MaskedScrollViewClipsItsRowsToTheViewport)
 
     const engine::Bitmap picture = Draw();
     EXPECT_TRUE(MatchesGolden(picture, "engine/render/golden/masked-scroll-view.png"));
+}
+
+// The same kind of list in a scroll rect, scrolled to 40 % from the top by its position.
+TEST_F(GoldenUi, ScrollRectShowsThePartOfItsContentItIsScrolledTo)
+{
+    auto& view = Place("view", *canvas, 20, 16, 200, 128);
+    view.AddComponent<Image>()->SetColor(Color{0.3f, 0.3f, 0.35f, 1});
+    auto& viewport = Place("viewport", view, 8, 8, 184, 112);
+    viewport.AddComponent<engine::RectMask2D>();
+    auto& content = Place("content", viewport, 0, 0, 184, 8 * 32.0f);
+    for (int row = 0; row < 8; ++row) {
+        auto& item = Place("row", content, 4, 4 + row * 32.0f, 176, 28);
+        item.AddComponent<Image>()->SetColor(Color{0.95f - row * 0.08f, 0.7f, 0.3f + row * 0.08f, 1});
+        auto* label = Place("label", item, 8, 0, 160, 28).AddComponent<engine::Text>();
+        label->SetFontSize(16);
+        label->SetAlignment(engine::TextAnchor::MiddleLeft);
+        label->SetText("\u7b2c " + std::to_string(row + 1) + " \u684c");
+        label->SetColor(Color{0.1f, 0.1f, 0.1f, 1});
+    }
+    auto* scroll = view.AddComponent<engine::ScrollRect>();
+    scroll->content = engine::Handle<engine::RectTransform>(&Rect(content));
+    scroll->viewport = engine::Handle<engine::RectTransform>(&Rect(viewport));
+    scroll->horizontal = false;
+    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    Draw();
+    scroll->SetVerticalNormalizedPosition(0.6f); // 1 is the top
+
+    EXPECT_TRUE(MatchesGolden(Draw(), "engine/render/golden/scroll-rect.png", {8, 40}));
 }
 
 // A vertical two-colour gradient over the mesh, as the UI's gradient effects make one.
