@@ -74,27 +74,36 @@ void BindNet(lua::Registry& r)
     if (r.Find(typeid(IEventEmitter)) != nullptr) client.Base<IEventEmitter>();
     client.Constructor<>()
         .Method("InitClient", &QuinceClient::InitClient)
+        .Doc("ip, port", "connects to the game server at ws://ip:port and shakes hands")
         .Method("SetProtoModel", &QuinceClient::SetProtoModel)
+        .Doc("mode", "how bodies are encoded: Json, or Custom (the binary codec for routes with a proto)")
         .Property("Pause", &QuinceClient::Pause, &QuinceClient::SetPause)
+        .Doc("while true, arrived messages wait instead of being handled")
         .Method("Request", static_cast<void (QuinceClient::*)(const std::string&, const JsonListener&)>(
                                &QuinceClient::Request))
+        .Doc("route, cb", "sends a request with an empty body; cb(reply) gets the response")
         .Method("Request",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg, const JsonListener& cb) {
                     const rapidjson::Document empty(rapidjson::kObjectType);
                     c.Request(route, ObjectOrEmpty(msg, empty), cb);
                 })
+        .Doc("route, msg, cb", "sends the request msg; cb(reply) gets the response")
         .Method("Notify",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg) {
                     const rapidjson::Document empty(rapidjson::kObjectType);
                     c.Notify(route, ObjectOrEmpty(msg, empty));
                 })
+        .Doc("route, msg", "sends msg on route without waiting for an answer")
         .Method("SimulationNetPushMessage",
                 [](QuinceClient& c, const std::string& route, const JsonObject& data) {
                     c.SimulationNetPushMessage(
                         route, data ? data : std::make_shared<rapidjson::Document>(rapidjson::kObjectType));
                 })
+        .Doc("route, data", "handles data as if the server had pushed it on route")
         .Method("Disconnect", &QuinceClient::Disconnect)
-        .Method("ImmediateSendHeartBeat", &QuinceClient::ImmediateSendHeartBeat);
+        .Doc("err", "closes the session; the disconnect listeners hear err (a NetError code)")
+        .Method("ImmediateSendHeartBeat", &QuinceClient::ImmediateSendHeartBeat)
+        .Doc("sends a heartbeat now");
 }
 
 } // namespace tilehost::host
