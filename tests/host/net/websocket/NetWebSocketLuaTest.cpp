@@ -53,15 +53,17 @@ TEST_F(ChannelLuaTest, CallbacksIntoADisposedEnvironmentAreSkipped)
     });
     Run(R"(
         ws = Host.NetWebSocket()
-        ws:OnOpen(function() ws:Send("burst 1") end)
+        opened = false
+        ws:OnOpen(function() opened = true end)
         ws:OnData(function() error("must not run") end)
         ws:Open(url)
     )");
     host::NetWebSocketComp* comp = host::NetWebSocketComp::Instance();
-    // Open is delivered while the scripts live; then they are reset before the data arrives.
-    ASSERT_TRUE(loop.StepUntil([&] { return comp->IsOpen(); }));
-    loop.engine.Step(0);
+    // Open is delivered while the scripts live; they are reset before the data is even asked for,
+    // so no reply can be drained while they still live.
+    ASSERT_TRUE(loop.StepUntil([&] { return Eval<bool>("opened"); }));
     env.Dispose();
+    comp->Send(std::string("burst 1"));
     ASSERT_TRUE(loop.StepUntil([&] { return !warnings.empty(); }));
     EXPECT_NE(warnings[0].find("NetWebSocket.OnData"), std::string::npos) << warnings[0];
     engine::EngineLog::Instance().RemoveListener(id);
