@@ -33,6 +33,7 @@
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
 #include "host/ui/common/bind_ui_common.h"
+#include "host/ui/guide/bind_guide.h"
 #include "host/ui/scroll/ScrollListItem.h"
 #include "host/ui/scroll/bind_scroll.h"
 #include "lua/BindEngine.h"
@@ -75,13 +76,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterAudioManagerComponents(registry);
     RegisterScrollComponents(registry);
     RegisterUiCommonComponents(registry);
+    RegisterGuideComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
-    return {lua::BindEngine, BindCore,      BindDiagnostics, BindBridge, BindResources,
-            BindScript,      BindMessaging, BindSecurity,    BindZip,    BindNet,
-            BindNetManager,  BindPlatform,  BindAudio,       BindScroll, BindUiCommon};
+    return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources,  BindScript,
+            BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager, BindPlatform,
+            BindAudio,       BindScroll,   BindUiCommon,    BindGuide};
 }
 
 void InstallHost(engine::Engine& engine)
