@@ -70,5 +70,42 @@ TEST_F(WindowTest, DrawsWhatTheHeadlessRendererDraws)
         WritePng(std::string(TILEHOST_BINARY_DIR) + "/window-vs-headless.png", diff.picture);
 }
 
+// With the window's software renderer (Mesa's GL on Xvfb reads a resized window back wrongly):
+// the frame keeps its logical size and scales to the window.
+TEST_F(WindowTest, AResizedWindowScalesTheFrame)
+{
+    auto texture = Stripes();
+    test::QuadScene scene;
+    FillScene(scene, texture.get());
+    Window window({"resize test", 160, 120, false});
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    auto renderer = window.CreateRenderer();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    SDL_SetWindowSize(window.Native(), 320, 240);
+    // The X server answers the resize with an event; the renderer follows once it is handled.
+    Engine engine;
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 100 && (w != 320 || h != 240); ++tries) {
+        SDL_WaitEventTimeout(nullptr, 20); // until the X server has answered (bounded)
+        window.PumpEvents(engine);
+        SDL_GetRendererOutputSize(renderer->Native(), &w, &h);
+    }
+    ASSERT_EQ(w, 320) << "the window did not take its new size";
+    renderer->Draw(scene.list);
+    const Bitmap shown = renderer->ReadPixels();
+    ASSERT_EQ(shown.width, 320);
+    ASSERT_EQ(shown.height, 240);
+
+    auto headless = Renderer::CreateHeadless(160, 120);
+    headless->Draw(scene.list);
+    const Bitmap expected = headless->ReadPixels();
+    Bitmap halved(160, 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            halved.Set(x, y, shown.At(2 * x, 2 * y));
+    const ImageDiff diff = CompareImages(halved, expected, 8);
+    EXPECT_LE(diff.differingPixels, 160) << diff.Describe(8);
+}
+
 } // namespace
 } // namespace tilehost::engine
