@@ -18,10 +18,13 @@ using Untyped = lua::VarArgs<std::any>;
 template <class L> void BindListenerKind(lua::ClassBuilder<IEventEmitter>& c, const std::string& suffix)
 {
     c.Method("On" + suffix, [](IEventEmitter& e, const std::string& name, const L& l) { e.On(name, l); })
+        .Doc("name, listener", "calls listener with the arguments of every Emit of name")
         .Method("Once" + suffix,
                 [](IEventEmitter& e, const std::string& name, const L& l) { e.Once(name, l); })
+        .Doc("name, listener", "calls listener at the next Emit of name only")
         .Method("RemoveListener" + suffix,
-                [](IEventEmitter& e, const std::string& name, const L& l) { e.RemoveListener(name, l); });
+                [](IEventEmitter& e, const std::string& name, const L& l) { e.RemoveListener(name, l); })
+        .Doc("name, listener", "stops calling listener for name");
 }
 
 void EmitFromScript(IEventEmitter& emitter, const std::string& name, Untyped args)
