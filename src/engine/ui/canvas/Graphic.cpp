@@ -100,7 +100,10 @@ void Graphic::RebuildQueued()
 
 void Graphic::Rebuild()
 {
-    m_materialDirty = false;
+    if (m_materialDirty) {
+        m_materialDirty = false;
+        ++s_drawChanges; // a new blend mode or texture is drawn without a mesh rebuild
+    }
     if (!m_verticesDirty) return;
     m_verticesDirty = false;
     static VertexHelper vh; // reused: rebuilds run on the main thread one at a time

@@ -171,6 +171,14 @@ TEST_F(CanvasTest, MeshesAreRebuiltOnlyWhenDirty)
     Frame();
     EXPECT_EQ(effect->calls, 1);
     EXPECT_EQ(Drawn().items[1].vertices[0].color, (Color32{0, 255, 0, 255}));
+
+    auto additive = std::make_shared<Material>();
+    additive->blend = BlendMode::Additive;
+    const auto rebuilds = dot->RebuildCount();
+    dot->SetMaterial(additive); // no mesh rebuild, but a new draw list
+    Frame();
+    EXPECT_EQ(dot->RebuildCount(), rebuilds);
+    EXPECT_EQ(Drawn().items[1].blend, BlendMode::Additive);
 }
 
 TEST_F(CanvasTest, CrossFadeRunsOnTheVirtualClock)
