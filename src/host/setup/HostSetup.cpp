@@ -33,6 +33,7 @@
 #include "host/security/KeyResource.h"
 #include "host/security/bind_security.h"
 #include "host/ui/common/bind_ui_common.h"
+#include "host/ui/effects/bind_effects.h"
 #include "host/ui/guide/bind_guide.h"
 #include "host/ui/scroll/ScrollListItem.h"
 #include "host/ui/scroll/bind_scroll.h"
@@ -77,13 +78,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterScrollComponents(registry);
     RegisterUiCommonComponents(registry);
     RegisterGuideComponents(registry);
+    RegisterEffectComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources,  BindScript,
             BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager, BindPlatform,
-            BindAudio,       BindScroll,   BindUiCommon,    BindGuide};
+            BindAudio,       BindScroll,   BindUiCommon,    BindGuide,  BindEffects};
 }
 
 void InstallHost(engine::Engine& engine)
