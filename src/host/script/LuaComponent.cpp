@@ -2,11 +2,13 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/input/gestures/Gestures.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "host/bridge/ScriptTables.h"
 #include "host/diagnostics/Log.h"
 #include "host/script/GameObjectLuaCompExt.h"
+#include "host/script/LuaInputGestureComponent.h"
 
 namespace tilehost::host {
 
@@ -93,6 +95,10 @@ void RegisterScriptComponents(engine::ComponentRegistry& registry)
     registry.Register<LuaComponent>("LuaComponent")
         .Application()
         .Field("luaScriptName", &LuaComponent::luaScriptName);
+    registry.Register<LuaInputGestureComponent>("LuaInputGestureComponent")
+        .Application()
+        .Inherit<LuaComponent>();
+    engine::RegisterGestureComponents(registry);
 }
 
 } // namespace tilehost::host

@@ -72,6 +72,8 @@ void BindScript(lua::Registry& r)
         .Doc("ani, name", "the state name of the legacy animation ani, or nil")
         .Static("PlayFullScreenMovie", &GameObjectLuaCompExt::PlayFullScreenMovie)
         .Doc("path, bgColor, controlModeLua, scalingModeLua", "no movie player here: logs a warning, false");
+
+    BindGestures(r);
 }
 
 } // namespace tilehost::host

@@ -6,4 +6,6 @@ class Registry;
 
 namespace tilehost::host {
 void BindScript(lua::Registry& r);
-}
+// The gesture components, their events and LuaInputGestureComponent (BindScript calls it).
+void BindGestures(lua::Registry& r);
+} // namespace tilehost::host
