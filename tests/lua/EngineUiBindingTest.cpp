@@ -145,7 +145,7 @@ TEST_F(EngineUiBindingTest, TogglesScrollRectsGridsAndTexts)
     EXPECT_NEAR(Eval<double>("scroll.content.anchoredPosition.y"), -200, 0.01);
 }
 
-TEST_F(EngineUiBindingTest, SlidersAndInputFieldsReportToLua)
+TEST_F(EngineUiBindingTest, SliderAndInputFieldChangesReachLua)
 {
     Run(R"(
         local go = ui('volume', canvas, 0, 0, 200, 20)
