@@ -48,34 +48,52 @@ void BindZip(lua::Registry& r)
     // The class first: the nested classes live in its table.
     r.Class<ZipUtility>("ZipUtility")
         .Static("Zip", &Zip)
+        .Doc("fileOrDirectoryArray, outputPathName, password, zipCallback",
+             "packs the files and folders into a new archive (an empty password: none); whether it worked")
         .Static("ZipByLua", [](const List& list, const Text& output, const Text& password,
                                ZipLuaCallback* callback) { return Zip(list, output, password, callback); })
+        .Doc("fileOrDirectoryArray, outputPathName, password, zipCallback", "the same with a Lua callback")
         .StaticField("s_maxUnzipBytes", &ZipUtility::s_maxUnzipBytes)
+        .Doc("the most bytes of file data one unzip writes (0: no limit)")
         .StaticField("s_maxUnzipEntries", &ZipUtility::s_maxUnzipEntries)
+        .Doc("the most entries one unzip writes (0: no limit)")
         .Static("UnzipFile", &Unzip)
+        .Doc("filePathNameOrBytes, outputPath, password, unzipCallback",
+             "unpacks an archive file (or its bytes) into outputPath; whether it worked")
         .Static("UnzipFileByLua",
                 [](const Text& input, const Text& output, const Text& password, UnzipLuaCallback* callback) {
                     return Unzip(input, output, password, callback);
-                });
+                })
+        .Doc("filePathNameOrBytes, outputPath, password, unzipCallback", "the same with a Lua callback");
     r.Class<ZipEntry>("ZipUtility.ZipEntry")
         .ReadOnly("Name", &ZipEntry::Name)
+        .Doc("the entry's name in the archive")
         .ReadOnly("ModificationTime", &ZipEntry::ModificationTime)
+        .Doc("the entry's time stamp, seconds since the epoch")
         .ReadOnly("Size", &ZipEntry::Size)
-        .ReadOnly("IsDirectory", &ZipEntry::IsDirectory);
+        .Doc("the entry's size in bytes, unpacked (0 for folders)")
+        .ReadOnly("IsDirectory", &ZipEntry::IsDirectory)
+        .Doc("whether the entry is a folder");
     r.Class<ZipCallback>("ZipUtility.ZipCallback");
     r.Class<UnzipCallback>("ZipUtility.UnzipCallback");
     r.Class<ZipLuaCallback>("ZipUtility.ZipLuaCallback")
         .Base<ZipCallback>()
         .Constructor<>()
         .Field("OnPreZipCB", &ZipLuaCallback::OnPreZipCB)
+        .Doc("asked before each entry is packed; false skips it (a folder with everything below it)")
         .Field("OnPostZipCB", &ZipLuaCallback::OnPostZipCB)
-        .Field("OnFinishedCB", &ZipLuaCallback::OnFinishedCB);
+        .Doc("told after each entry is packed")
+        .Field("OnFinishedCB", &ZipLuaCallback::OnFinishedCB)
+        .Doc("told once at the end whether it worked");
     r.Class<UnzipLuaCallback>("ZipUtility.UnzipLuaCallback")
         .Base<UnzipCallback>()
         .Constructor<>()
         .Field("OnPreUnzipCB", &UnzipLuaCallback::OnPreUnzipCB)
+        .Doc("asked before each entry is written; false skips it")
         .Field("OnPostUnzipCB", &UnzipLuaCallback::OnPostUnzipCB)
-        .Field("OnFinishedCB", &UnzipLuaCallback::OnFinishedCB);
+        .Doc("told after each file (never a folder) is extracted")
+        .Field("OnFinishedCB", &UnzipLuaCallback::OnFinishedCB)
+        .Doc("told once at the end whether it worked");
 }
 
 } // namespace tilehost::host
