@@ -19,13 +19,21 @@ void BindNetManager(lua::Registry& r)
 
     r.Class<NetManagerCSResp>("NetManagerCSResp")
         .Property("url", &NetManagerCSResp::url)
+        .Doc("the address the request was sent to")
         .Property("error", &NetManagerCSResp::error)
+        .Doc("\"408\" when no response arrived, nil for 200 to 299 and 304, else the status code")
         .Property("isDown", &NetManagerCSResp::isDown)
+        .Doc("always true: the request has ended")
         .Property("isDone", [](const NetManagerCSResp& resp) { return resp.isDone; })
+        .Doc("always true: the request has ended")
         .Property("text", [](NetManagerCSResp& resp) { return resp.text(); })
+        .Doc("the body as UTF-8 text; empty when error is set")
         .Property("bytes", &NetManagerCSResp::bytes)
+        .Doc("the body's bytes; nil when error is set")
         .Property("bytesDownloaded", &NetManagerCSResp::bytesDownloaded)
-        .Property("texture", [](NetManagerCSResp& resp) { return resp.texture(); });
+        .Doc("the number of body bytes received")
+        .Property("texture", [](NetManagerCSResp& resp) { return resp.texture(); })
+        .Doc("the body decoded as a PNG or JPEG image; nil when it is none");
 
     auto net = r.Class<NetManagerCS>("NetManagerCS");
     if (r.Find(typeid(QuinceClient)) != nullptr) net.Base<QuinceClient>();

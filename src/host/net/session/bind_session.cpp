@@ -50,25 +50,40 @@ void BindNet(lua::Registry& r)
         .Base<NetWebSocket>()
         .Constructor<>()
         .Method("connect", &Transporter::connect)
+        .Doc("url", "closes the connection, starts reading frame headers and opens url")
         .Method("stop", &Transporter::stop)
+        .Doc("ignores received bytes from now on")
         .Method("onMessageProcesser", &Transporter::onMessageProcesser)
-        .Property("transportState", [](const Transporter& t) { return t.transportState; });
+        .Doc("processer", "hands every whole frame (header and body) to processer(frame)")
+        .Property("transportState", [](const Transporter& t) { return t.transportState; })
+        .Doc("reading a header, a body, or closed");
 
     r.Class<Protocol>("Protocol")
         .Factory([](std::shared_ptr<QuinceClient> pc, std::shared_ptr<Transporter> transporter) {
             return std::make_shared<Protocol>(pc, std::move(transporter));
         })
+        .Doc("pc, transporter",
+             "a protocol for the client pc that takes the transporter's frames from now on")
         .Method("start", [](Protocol& p, OptionalJson user,
                             const Protocol::TextCallback& cb) { p.start(user ? &*user : nullptr, cb); })
+        .Doc("user, cb",
+             "sends the handshake (user nil: an empty object); cb(text) gets the server's user JSON")
         .Method("send", [](Protocol& p, const std::string& route, std::uint32_t id,
                            const std::string& msg) { p.send(route, id, msg); })
+        .Doc("route, id, msg", "sends the JSON object text msg on route (id 0: a notify), only while working")
         .Method("close", &Protocol::close)
+        .Doc("stops reading and the heartbeat; the WebSocket stays open")
         .Method("ImmediateSendHeartBeat", &Protocol::ImmediateSendHeartBeat)
+        .Doc("sends a heartbeat now")
         .Method("getQuinceClient", &Protocol::getQuinceClient)
+        .Doc("the owning client, or nil once it is gone")
         .Property("SignalIntensity", &Protocol::SignalIntensity)
+        .Doc("the heartbeat's mean round trip in ms (0 before the handshake)")
         .Property("state", [](const Protocol& p) { return p.state; })
+        .Doc("start, handshaking, working or closed")
         // The handshake service is not script-visible; its time limit is set here.
-        .StaticField("s_handshakeTimeoutSeconds", &HandShakeService::s_timeoutSeconds);
+        .StaticField("s_handshakeTimeoutSeconds", &HandShakeService::s_timeoutSeconds)
+        .Doc("seconds the handshake may take before the session ends");
 
     auto client = r.Class<QuinceClient>("QuinceClient");
     if (r.Find(typeid(IEventEmitter)) != nullptr) client.Base<IEventEmitter>();
