@@ -1,6 +1,7 @@
 // The visual effects' component classes and their scene fields.
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/UiFields.h"
+#include "host/ui/common/SpriteFields.h"
 #include "host/ui/effects/ButtonEffect.h"
 #include "host/ui/effects/Gradient.h"
 #include "host/ui/effects/SpriteAnimation.h"
@@ -39,7 +40,8 @@ void RegisterEffectComponents(engine::ComponentRegistry& registry)
         .Requires("UI.Image")
         .Field("FPS", &UISpriteAnimation::FPS)
         .Field("AutoPlay", &UISpriteAnimation::AutoPlay)
-        .Field("Loop", &UISpriteAnimation::Loop);
+        .Field("Loop", &UISpriteAnimation::Loop)
+        .Field("SpriteFrames", &UISpriteAnimation::SpriteFrames);
 }
 
 } // namespace tilehost::host

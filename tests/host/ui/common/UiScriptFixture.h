@@ -4,6 +4,7 @@
 // (60 frames a second). Window pixels: the canvas centre is (400, 300).
 #include "host/HostFixture.h"
 
+#include "engine/render/FrameDrawer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/canvas/Screen.h"
 #include "engine/ui/input/Input.h"
@@ -59,6 +60,21 @@ class UiScriptFixture : public HostFixture {
         return Env().Evaluate<std::string>("return tostring(" + expression + ")");
     }
     void Run(const std::string& code) { Env().Run(code, "=test"); }
+    // Draws the next frame headless at 800 x 600 over a dark background and returns it.
+    engine::Bitmap DrawFrame()
+    {
+        engine::FrameDrawerSettings settings;
+        settings.drawEveryFrame = true;
+        settings.background = {24, 28, 36, 255};
+        engine::UiSystem& ui = *engine::UiSystem::Of(*engine);
+        engine::FrameDrawer drawer(
+            *engine, engine::Renderer::CreateHeadless(800, 600), [&ui] { return &ui.GetDrawList(); },
+            settings);
+        engine->Step(1.0 / 60);
+        engine::Bitmap image = drawer.GetRenderer().ReadPixels();
+        drawer.FinishFrame();
+        return image;
+    }
 };
 
 } // namespace tilehost::test

@@ -1,7 +1,6 @@
 // Gradients on an image's mesh, as numbers and drawn: vertical, diagonal, degenerate quads.
 #include "../common/UiScriptFixture.h"
 
-#include "engine/render/FrameDrawer.h"
 #include "engine/render/GoldenImage.h"
 #include "engine/ui/graphics/Image.h"
 #include "host/ui/effects/Gradient.h"
@@ -105,16 +104,7 @@ TEST_F(GradientTest, GoldenGradientsOnTwoPanels)
         g2.topColor = E.Color(0.2, 0.9, 0.9, 1) g2.bottomColor = E.Color(0.1, 0.1, 0.5, 1)
     )");
     Frames(1);
-    engine::FrameDrawerSettings settings;
-    settings.drawEveryFrame = true;
-    settings.background = {24, 28, 36, 255};
-    engine::UiSystem& ui = *engine::UiSystem::Of(*engine);
-    engine::FrameDrawer drawer(
-        *engine, engine::Renderer::CreateHeadless(800, 600), [&ui] { return &ui.GetDrawList(); }, settings);
-    engine->Step(1.0 / 60);
-    engine::Bitmap image = drawer.GetRenderer().ReadPixels();
-    drawer.FinishFrame();
-    EXPECT_TRUE(MatchesGolden(image, "host/ui/effects/golden/gradients.png", {2, 40}));
+    EXPECT_TRUE(MatchesGolden(DrawFrame(), "host/ui/effects/golden/gradients.png", {2, 40}));
 }
 
 } // namespace

@@ -128,5 +128,29 @@ TEST_F(SpriteAnimationTest, TheSceneSetAnimationStartsByItselfAndRewinds)
     EXPECT_EQ(Run(2, 0.15), "f0,f0");
 }
 
+TEST_F(SpriteAnimationTest, SpriteListsComeFromTheScene)
+{
+    WriteScene("Frames",
+               R"({"objects": [{"name": "Canvas", "components": [{"type": "UI.Canvas"}], "children": [
+        {"name": "anim", "components": [{"type": "UI.Image"},
+            {"type": "Components.UISpriteAnimation", "fields": {"FPS": 10, "AutoPlay": true, "SpriteFrames": [
+                {"asset": "fx/frames/f3", "kind": "Sprite"}, {"asset": "fx/frames/f4", "kind": "Sprite"}]}},
+            {"type": "Components.AtlasAsset", "fields": {"spriteList": [
+                {"asset": "fx/frames/f5", "kind": "Sprite"}, {"asset": "fx/missing", "kind": "Sprite"}]}}]}]}]})");
+    engine->GetWorld().LoadScene("Frames");
+    Frames(1);
+    Run(R"(
+        go = Host.Engine.GameObject.Find('Canvas').transform:Find('anim').gameObject
+        image = go:GetComponent('UI.Image')
+        anim = go:GetComponent('Components.UISpriteAnimation')
+        scene_atlas = go:GetComponent('Components.AtlasAsset')
+    )");
+    EXPECT_EQ(Eval("anim.FrameCount"), "2");
+    EXPECT_EQ(Eval("anim.SpriteFrames[2].name"), "f4");
+    EXPECT_EQ(Eval("scene_atlas:GetSpriteByName('f5') ~= nil"), "true");
+    EXPECT_TRUE(Logged("no Sprite asset 'fx/missing'"));
+    EXPECT_EQ(Run(2, 0.15), "f4,f4");
+}
+
 } // namespace
 } // namespace tilehost::test

@@ -3,7 +3,6 @@
 // two buttons, and two stacked overlays.
 #include "../common/UiScriptFixture.h"
 
-#include "engine/render/FrameDrawer.h"
 #include "engine/render/GoldenImage.h"
 #include "host/ui/guide/GuideHighlightMask.h"
 
@@ -151,16 +150,7 @@ TEST_F(GuideTest, GoldenMaskAroundAButtonWithALabel)
         mask.arrow = upper.transform
     )");
     Frames(1);
-    engine::FrameDrawerSettings settings;
-    settings.drawEveryFrame = true;
-    settings.background = {24, 28, 36, 255};
-    engine::UiSystem& ui = *engine::UiSystem::Of(*engine);
-    engine::FrameDrawer drawer(
-        *engine, engine::Renderer::CreateHeadless(800, 600), [&ui] { return &ui.GetDrawList(); }, settings);
-    engine->Step(1.0 / 60);
-    engine::Bitmap image = drawer.GetRenderer().ReadPixels();
-    drawer.FinishFrame();
-    EXPECT_TRUE(MatchesGolden(image, "host/ui/guide/golden/highlight-mask.png", {2, 20}));
+    EXPECT_TRUE(MatchesGolden(DrawFrame(), "host/ui/guide/golden/highlight-mask.png", {2, 20}));
 }
 
 } // namespace
