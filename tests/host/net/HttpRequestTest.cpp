@@ -133,11 +133,12 @@ TEST_F(NetHttpTest, NoResponseGives408)
 TEST_F(NetHttpTest, RaisingCallbackIsLoggedAndSwallowed)
 {
     Env().Run("net:_HttpGetRequest('" + Base() +
-                  "/status/200', nil, function(resp) error('boom in callback') end)\n"
+                  "/status/200', nil, function(resp) raised = true error('boom in callback') end)\n"
                   "net:_HttpGetRequest('" +
                   Base() + "/status/404', nil, record('after'))",
               "=raise");
-    ASSERT_TRUE(StepUntil("seen.after ~= nil"));
+    // The two answers may come back in either order.
+    ASSERT_TRUE(StepUntil("seen.after ~= nil and raised == true"));
     bool found = false;
     for (const auto& e : log)
         if (e.type == engine::LogType::Log && e.message.starts_with("----------------------catch") &&
