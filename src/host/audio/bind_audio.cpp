@@ -96,26 +96,41 @@ void BindVoice(lua::Registry& r)
     r.Class<RecordVoiceClass>("RecordVoiceClass")
         .Constructor<>()
         .Field("redioclip", &RecordVoiceClass::redioclip)
+        .Doc("the clip of the current recording; after a saved stop, the trimmed clip")
         .StaticProperty("RecordFileName", [] { return std::string(RecordVoiceClass::RecordFileName); })
+        .Doc("the file name of a saved recording, {0} the uid")
         .StaticProperty("microphoneName", [] { return std::string(RecordVoiceClass::microphoneName); })
+        .Doc("the microphone used: always the default one (\"\")")
         .StaticField("firstFrameTimeout", &RecordVoiceClass::firstFrameTimeout)
+        .Doc("seconds StartRecord waits for the microphone's first frame")
         .Method("StartRecord", &RecordVoiceClass::StartRecord)
+        .Doc("maxRecordTime", "starts recording up to maxRecordTime seconds; false without a microphone")
         .Method("StopRecord", &RecordVoiceClass::StopRecord)
-        .Method("ClearClipCache", &RecordVoiceClass::ClearClipCache);
+        .Doc("uid, recordLoclPath, isSave", "ends the recording and, with isSave, saves it as "
+                                            "recordLoclPath/recordFile<uid>.mp3; its seconds")
+        .Method("ClearClipCache", &RecordVoiceClass::ClearClipCache)
+        .Doc("recordLoclPath", "deletes the folder of saved recordings (inside the data folders only)");
 
     r.Class<WavUtility>("WavUtility")
         .StaticProperty("BlockSize_16Bit", [] { return WavUtility::BlockSize_16Bit; })
+        .Doc("bytes per 16-bit sample")
         .Static("FromAudioClip", [](const Clip& clip) { return WavUtility::FromAudioClip(clip); })
+        .Doc("audioClip", "the clip as the bytes of a 16-bit PCM WAV file")
         .Static("FromAudioClip",
                 [](const Clip& clip, bool saveAsFile, const std::string& filepath) {
                     return WavUtility::FromAudioClip(clip, saveAsFile, filepath);
                 })
+        .Doc("audioClip, saveAsFile, filepath", "the same, also written to filepath when saveAsFile")
         .Static("ToAudioClip",
                 [](std::string_view fileBytes, int offsetSamples, const std::string& name) {
                     return WavUtility::ToAudioClip(AsBytes(fileBytes), offsetSamples, name);
                 })
+        .Doc("fileBytes, offsetSamples, name",
+             "a clip named name from WAV bytes (offsetSamples has no effect)")
         .Static("ToAudioClipFromString", &WavUtility::ToAudioClipFromString)
-        .Static("BitDepth", &WavUtility::BitDepth);
+        .Doc("filePath", "the WAV file as a clip, when it lies in the data folders; else nil")
+        .Static("BitDepth", &WavUtility::BitDepth)
+        .Doc("audioClip", "samples x channels x length / frequency, rounded");
 }
 
 } // namespace
