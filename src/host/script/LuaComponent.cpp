@@ -8,6 +8,7 @@
 #include "host/bridge/ScriptTables.h"
 #include "host/diagnostics/Log.h"
 #include "host/script/GameObjectLuaCompExt.h"
+#include "host/script/LuaHandComponent.h"
 #include "host/script/LuaInputGestureComponent.h"
 
 namespace tilehost::host {
@@ -95,6 +96,7 @@ void RegisterScriptComponents(engine::ComponentRegistry& registry)
     registry.Register<LuaComponent>("LuaComponent")
         .Application()
         .Field("luaScriptName", &LuaComponent::luaScriptName);
+    registry.Register<LuaHandComponent>("LuaHandComponent").Application().Inherit<LuaComponent>();
     registry.Register<LuaInputGestureComponent>("LuaInputGestureComponent")
         .Application()
         .Inherit<LuaComponent>();

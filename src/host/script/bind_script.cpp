@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/script/LuaComponent.h"
+#include "host/script/LuaHandComponent.h"
 #include "lua/Registry.h"
 #include "lua/ScriptTask.h"
 
@@ -45,7 +46,20 @@ void BindScript(lua::Registry& r)
         .Base<engine::Behaviour>()
         .Method("AddClip", [](engine::Animation& a, const std::string& name,
                               double length) { return a.AddClip(name, length); })
+        .Method("AddClip", [](engine::Animation& a, std::shared_ptr<engine::AnimationClip> clip,
+                              const std::string& name) { return a.AddClip(std::move(clip), name); })
+        .Doc("clip, name", "a state playing clip with its wrap mode, under name")
+        .Method("AddClip",
+                [](engine::Animation& a, std::shared_ptr<engine::AnimationClip> clip) {
+                    return a.AddClip(std::move(clip));
+                })
+        .Doc("clip", "a state playing clip under the clip's name")
         .Method("Play", &engine::Animation::Play)
+        .Method("CrossFade", [](engine::Animation& a, const std::string& name,
+                                double fade) { return a.CrossFade(name, fade); })
+        .Doc("name, fadeLength", "fades the state in over fadeLength seconds and the others out")
+        .Method("CrossFade", [](engine::Animation& a, const std::string& name) { return a.CrossFade(name); })
+        .Doc("name", "the same over 0.3 seconds")
         .Method("Stop", &engine::Animation::Stop)
         .Method("IsPlaying", static_cast<bool (engine::Animation::*)(const std::string&) const>(
                                  &engine::Animation::IsPlaying))
@@ -72,6 +86,24 @@ void BindScript(lua::Registry& r)
         .Doc("ani, name", "the state name of the legacy animation ani, or nil")
         .Static("PlayFullScreenMovie", &GameObjectLuaCompExt::PlayFullScreenMovie)
         .Doc("path, bgColor, controlModeLua, scalingModeLua", "no movie player here: logs a warning, false");
+
+    auto hand = r.Class<LuaHandComponent>("LuaHandComponent");
+    hand.Base<LuaComponent>();
+    for (const LuaHandComponent::EventMethod& m : LuaHandComponent::EventMethods())
+        hand.Field(m.fieldName, m.field);
+    hand.Method("OnStartStart", &LuaHandComponent::OnStartStart)
+        .Method("OnStartAnCallBack", &LuaHandComponent::OnStartAnCallBack)
+        .Method("OnStartEnd", &LuaHandComponent::OnStartEnd)
+        .Method("OnLiPaiStartUp", &LuaHandComponent::OnLiPaiStartUp)
+        .Method("OnLiPaiStartEnd", &LuaHandComponent::OnLiPaiStartEnd)
+        .Method("OnLiPaiEndEnd", &LuaHandComponent::OnLiPaiEndEnd)
+        .Method("OnPutStart", &LuaHandComponent::OnPutStart)
+        .Method("OnPutHitTable", &LuaHandComponent::OnPutHitTable)
+        .Method("OnPutToPos", &LuaHandComponent::OnPutToPos)
+        .Method("OnCardToFinalPos", &LuaHandComponent::OnCardToFinalPos)
+        .Method("OnPutEnd", &LuaHandComponent::OnPutEnd)
+        .Method("Dispose", &LuaHandComponent::Dispose)
+        .Doc("clears the 34 event fields, then lets go of the script table");
 
     BindGestures(r);
 }

@@ -1,0 +1,174 @@
+// The per-frame part of the legacy animation: time, wrap modes, fades, events and sampling.
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationEvents.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace tilehost::engine {
+
+namespace {
+// At most this many passes of a looping clip raise events in one frame.
+constexpr int kMaxLoopsPerFrame = 16;
+// Clip times are single precision and frame times double: times this close count as equal.
+constexpr double kTimeSlack = 1e-5;
+
+std::string EventText(const AnimationState& state, const AnimationEvent& event)
+{
+    std::ostringstream text;
+    text << "clip '" << state.name << "' event '" << event.functionName << "' at " << event.time << " s";
+    return text.str();
+}
+
+struct Blend {
+    double sum = 0, weight = 0;
+};
+} // namespace
+
+void Animation::FireEvents(const AnimationState& state, double from, double to, bool inclusive)
+{
+    if (!state.clip) return;
+    const Handle<Animation> self(this);
+    const auto events = state.clip->Events(); // a method may replace the clip's state
+    for (const AnimationEvent& event : events) {
+        const bool due = (inclusive ? event.time >= from - kTimeSlack : event.time > from + kTimeSlack) &&
+                         event.time <= to + kTimeSlack;
+        if (!due) continue;
+        bool taken = false;
+        for (Component* component : GetGameObject().Components()) {
+            auto* receiver = dynamic_cast<AnimationEventReceiver*>(component);
+            if (receiver == nullptr) continue;
+            try {
+                taken = receiver->ReceiveAnimationEvent(event) || taken;
+            } catch (const std::exception& e) {
+                taken = true;
+                LogError("Animation on '" + GetGameObject().Name() + "': " + EventText(state, event) +
+                         " failed: " + e.what());
+            }
+            if (!self) return;
+        }
+        if (!taken)
+            LogWarning("Animation on '" + GetGameObject().Name() + "': " + EventText(state, event) +
+                       ": no component of the object has that method");
+    }
+}
+
+void Animation::Advance(AnimationState& state, double dt)
+{
+    const double step = dt * state.speed;
+    const double length = state.length;
+    const double ends = length - kTimeSlack; // a time this far counts as the end
+    const bool inclusive = std::exchange(state.fresh, false);
+    if (length <= 0 || step < 0) {
+        state.time += step;
+        return;
+    }
+    switch (state.wrapMode == WrapMode::Once && state.loop ? WrapMode::Loop : state.wrapMode) {
+    case WrapMode::Loop: {
+        double from = state.time, remaining = step;
+        bool first = inclusive;
+        for (int pass = 0; pass < kMaxLoopsPerFrame; ++pass) {
+            const double end = std::min(from + remaining, length);
+            FireEvents(state, from, end, first);
+            remaining -= end - from;
+            if (end < ends) break;
+            from = 0, first = true;
+        }
+        state.time = std::fmod(state.time + step, length);
+        if (state.time >= ends) state.time = 0; // the next pass's start already raised its events
+        break;
+    }
+    case WrapMode::PingPong: // no events on the way back; sampled mirrored
+        state.time = std::fmod(state.time + step, 2 * length);
+        break;
+    case WrapMode::ClampForever:
+        FireEvents(state, state.time, std::min(state.time + step, length), inclusive);
+        state.time = std::min(state.time + step, length);
+        break;
+    case WrapMode::Once:
+        FireEvents(state, state.time, std::min(state.time + step, length), inclusive);
+        state.time += step;
+        if (state.time >= ends) {
+            state.time = length;
+            state.enabled = false;
+        }
+        break;
+    }
+}
+
+void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& played)
+{
+    std::map<std::pair<Transform*, std::string>, Blend> blends;
+    for (const auto& state : played) {
+        if (!state->clip || state->weight <= 0) continue;
+        double at = state->time;
+        if (state->wrapMode == WrapMode::PingPong && at > state->length) at = 2 * state->length - at;
+        for (const AnimationCurve& curve : state->clip->Curves()) {
+            Transform* target = curve.path.empty() ? &GetGameObject().GetTransform()
+                                                   : GetGameObject().GetTransform().Find(curve.path);
+            if (target == nullptr) continue;
+            Blend& blend = blends[{target, curve.property}];
+            blend.sum += state->weight * curve.Evaluate(static_cast<float>(at));
+            blend.weight += state->weight;
+        }
+    }
+    for (const auto& [key, blend] : blends) {
+        auto& [target, property] = key;
+        const auto value = static_cast<float>(blend.sum / blend.weight);
+        if (property == "m_IsActive") {
+            target->GetGameObject().SetActive(value > 0.5f);
+            continue;
+        }
+        const auto dot = property.find('.');
+        if (dot == std::string::npos || dot + 2 != property.size()) continue;
+        const std::string base = property.substr(0, dot);
+        const char axis = property.back();
+        const bool position = base == "localPosition" || base == "m_LocalPosition";
+        const bool scale = base == "localScale" || base == "m_LocalScale";
+        if (!position && !scale) continue;
+        Vector3 v = position ? target->LocalPosition() : target->LocalScale();
+        (axis == 'x' ? v.x : axis == 'y' ? v.y : v.z) = value;
+        if (position)
+            target->SetLocalPosition(v);
+        else
+            target->SetLocalScale(v);
+    }
+}
+
+void Animation::Update()
+{
+    const double dt = GetWorld().GetTime().DeltaTime();
+    const Handle<Animation> self(this);
+    const auto states = m_states; // event methods may add or replace states
+    std::vector<std::shared_ptr<AnimationState>> played;
+    for (const auto& state : states) {
+        const bool fading = state->fadeRate > 0;
+        if (state->fadeRate > 0) {
+            const double delta = state->fadeRate * dt;
+            state->weight = state->fadeTo > state->weight ? std::min(state->fadeTo, state->weight + delta)
+                                                          : std::max(state->fadeTo, state->weight - delta);
+            if (state->weight == state->fadeTo) {
+                state->fadeRate = 0;
+                if (state->fadeTo == 0) state->enabled = false;
+            }
+        }
+        if (!state->enabled) {
+            if (fading) played.push_back(state); // its last faded-out frame
+            continue;
+        }
+        played.push_back(state);
+        Advance(*state, dt);
+        if (!self) return;
+    }
+    Sample(played);
+}
+
+} // namespace tilehost::engine

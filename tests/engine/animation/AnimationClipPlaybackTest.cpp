@@ -1,0 +1,122 @@
+// Clips played by the legacy animation: wrap modes, events at clip times reaching the object's
+// receivers, cross-fades blending the sampled values, and activation curves.
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationEvents.h"
+
+#include "engine/core/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tilehost::engine {
+namespace {
+
+// Takes events named "On..." and records "name@time"; "OnFail" throws.
+class Recorder : public Behaviour, public AnimationEventReceiver {
+  public:
+    std::vector<std::string> got;
+    bool ReceiveAnimationEvent(const AnimationEvent& event) override
+    {
+        if (event.functionName.rfind("On", 0) != 0) return false;
+        if (event.functionName == "OnFail") throw std::runtime_error("the method failed");
+        got.push_back(event.functionName + "@" + std::to_string(static_cast<int>(event.time * 10 + 0.5f)));
+        return true;
+    }
+};
+
+class ClipPlayback : public ::testing::Test {
+  protected:
+    ClipPlayback()
+    {
+        listener = EngineLog::Instance().AddListener([this](const LogEntry& e) { log.push_back(e.message); });
+    }
+    ~ClipPlayback() override { EngineLog::Instance().RemoveListener(listener); }
+
+    std::shared_ptr<AnimationState> Add(const std::string& name, const std::string& wrap,
+                                        const std::string& extra = "")
+    {
+        return animation.AddClip(AnimationClip::Parse(name, R"({"wrapMode": ")" + wrap + R"(",
+            "curves": [{"path": "", "type": "Transform", "property": "localPosition.x",
+                        "keys": [[0, 0], [0.4, 40]]})" + extra + R"(],
+            "events": [{"time": 0, "functionName": "OnBegin"}, {"time": 0.2, "functionName": "OnMid"},
+                       {"time": 0.2, "functionName": "OnMidToo"}, {"time": 0.4, "functionName": "OnLast"}]})"));
+    }
+    float X() const { return hand.GetTransform().LocalPosition().x; }
+
+    Engine engine;
+    GameObject& hand = engine.GetWorld().CreateGameObject("Hand");
+    Animation& animation = *hand.AddComponent<Animation>();
+    Recorder& recorder = *hand.AddComponent<Recorder>();
+    std::vector<std::string> log;
+    EngineLog::ListenerId listener = 0;
+};
+
+TEST_F(ClipPlayback, WrapModesDecideTheTimeAndTheEventsOfEachPass)
+{
+    struct Case {
+        const char* wrap;
+        std::vector<float> xs; // after each of six 0.1 s frames
+        std::vector<std::string> events;
+        bool playing;
+    } cases[] = {
+        {"once", {10, 20, 30, 40, 40, 40}, {"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4"}, false},
+        {"clamp", {10, 20, 30, 40, 40, 40}, {"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4"}, true},
+        {"loop",
+         {10, 20, 30, 0, 10, 20},
+         {"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4", "OnBegin@0", "OnMid@2", "OnMidToo@2"},
+         true},
+        {"pingpong", {10, 20, 30, 40, 30, 20}, {}, true},
+    };
+    for (const Case& c : cases) {
+        recorder.got.clear();
+        Add(c.wrap, c.wrap);
+        ASSERT_TRUE(animation.Play(c.wrap));
+        std::vector<float> xs;
+        for (int i = 0; i < 6; ++i) {
+            engine.Step(0.1);
+            xs.push_back(std::round(X()));
+        }
+        EXPECT_EQ(xs, c.xs) << c.wrap;
+        EXPECT_EQ(recorder.got, c.events) << c.wrap;
+        EXPECT_EQ(animation.IsPlaying(), c.playing) << c.wrap;
+    }
+}
+
+TEST_F(ClipPlayback, EventsNoComponentTakesAndFailingMethodsAreLoggedAndTheWalkGoesOn)
+{
+    animation.AddClip(AnimationClip::Parse("deal", R"({"curves": [], "events": [
+        {"time": 0.1, "functionName": "Missing"}, {"time": 0.1, "functionName": "OnFail"},
+        {"time": 0.1, "functionName": "OnAfter"}]})"));
+    animation.Play("deal");
+    engine.Step(0.2);
+    EXPECT_EQ(recorder.got, std::vector<std::string>{"OnAfter@1"});
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "Animation on 'Hand': clip 'deal' event 'Missing' at 0.1 s: no component of the object "
+                      "has that method");
+    EXPECT_EQ(log[1], "Animation on 'Hand': clip 'deal' event 'OnFail' at 0.1 s failed: the method failed");
+}
+
+TEST_F(ClipPlayback, CrossFadeBlendsTheStatesByWeightAndActivationFollowsItsCurve)
+{
+    Add("right", "clamp");
+    animation.AddClip(AnimationClip::Parse("left", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "localPosition.x", "keys": [[0, -40], [1, -40]]},
+        {"path": "", "type": "GameObject", "property": "m_IsActive", "keys": [[0, 1], [0.3, 1], [0.31, 0], [1, 0]]}]})"));
+    animation.Play("right");
+    engine.Step(0.4);
+    EXPECT_FLOAT_EQ(X(), 40);
+    ASSERT_TRUE(animation.CrossFade("left", 0.4));
+    engine.Step(0.2); // right at weight 0.5, left at 0.5
+    EXPECT_NEAR(X(), 0, 1e-3);
+    EXPECT_TRUE(hand.ActiveSelf());
+    engine.Step(0.2); // right faded out
+    EXPECT_NEAR(X(), -40, 1e-3);
+    EXPECT_FALSE(animation.IsPlaying("right"));
+    EXPECT_FALSE(hand.ActiveSelf());
+}
+
+} // namespace
+} // namespace tilehost::engine
