@@ -35,8 +35,21 @@ add_library(thirdparty_imgui INTERFACE)
 target_include_directories(thirdparty_imgui SYSTEM INTERFACE /usr/include/imgui)
 find_library(IMGUI_LIBRARY imgui)
 if(IMGUI_LIBRARY)
-  target_link_libraries(thirdparty_imgui INTERFACE ${IMGUI_LIBRARY})
+  # libimgui.a takes its font rasteriser from Debian's shared stb (imgui.pc: Requires stb).
+  find_library(STB_LIBRARY stb REQUIRED)
+  target_link_libraries(thirdparty_imgui INTERFACE ${IMGUI_LIBRARY} ${STB_LIBRARY})
 endif()
+
+# Debian ships the SDL renderer backend of Dear ImGui as source only; it is compiled here, as a
+# third-party unit (system headers, none of our warnings).
+find_file(IMGUI_SDLRENDERER_SOURCE imgui_impl_sdlrenderer.cpp
+  PATHS /usr/share/doc/libimgui-dev/examples/backends NO_DEFAULT_PATH)
+if(NOT IMGUI_SDLRENDERER_SOURCE)
+  message(FATAL_ERROR "imgui_impl_sdlrenderer.cpp not found: install libimgui-dev (scripts/install-deps)")
+endif()
+add_library(thirdparty_imgui_sdlrenderer STATIC ${IMGUI_SDLRENDERER_SOURCE})
+target_include_directories(thirdparty_imgui_sdlrenderer SYSTEM PUBLIC /usr/include/imgui /usr/include/imgui/backends)
+target_link_libraries(thirdparty_imgui_sdlrenderer PUBLIC thirdparty_imgui PkgConfig::SDL2)
 
 foreach(t PkgConfig::LUA PkgConfig::LIBZIP PkgConfig::SNDFILE PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::LIBJPEG)
   get_target_property(inc ${t} INTERFACE_INCLUDE_DIRECTORIES)

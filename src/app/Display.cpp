@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/frame/Engine.h"
+#include "engine/overlay/Overlay.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/canvas/Screen.h"
 
@@ -95,9 +96,14 @@ Display::Display(engine::Engine& engine, const DisplayOptions& options, const st
     };
     m_drawer =
         std::make_unique<engine::FrameDrawer>(engine, std::move(renderer), source, std::move(settings));
+    // The GUI overlay (the console) draws over the game on the same frames.
+    engine::Overlay::Install(engine).Attach(m_drawer.get());
 }
 
-Display::~Display() = default;
+Display::~Display()
+{
+    if (engine::Overlay* overlay = engine::Overlay::Of(m_engine)) overlay->Attach(nullptr);
+}
 
 void Display::BeforeFrame()
 {

@@ -17,6 +17,8 @@
 #include "host/core/SnapshotSlot.h"
 #include "host/core/bind_core.h"
 #include "host/diagnostics/bind_diagnostics.h"
+#include "host/diagnostics/console/Console.h"
+#include "host/diagnostics/console/bind_console.h"
 #include "host/messaging/MainComponent.h"
 #include "host/messaging/bind_messaging.h"
 #include "host/net/NetManagerCoroutine.h"
@@ -79,13 +81,14 @@ void RegisterHostComponents(engine::ComponentRegistry& registry)
     RegisterUiCommonComponents(registry);
     RegisterGuideComponents(registry);
     RegisterEffectComponents(registry);
+    KSV::RegisterConsoleComponents(registry);
 }
 
 std::vector<CSLuaBridge::BindFunction> HostBindings()
 {
     return {lua::BindEngine, BindCore,     BindDiagnostics, BindBridge, BindResources,  BindScript,
             BindMessaging,   BindSecurity, BindZip,         BindNet,    BindNetManager, BindPlatform,
-            BindAudio,       BindScroll,   BindUiCommon,    BindGuide,  BindEffects};
+            BindAudio,       BindScroll,   BindUiCommon,    BindGuide,  BindEffects,    BindConsole};
 }
 
 void InstallHost(engine::Engine& engine)

@@ -46,6 +46,7 @@ void Input::BeginFrame(int screenHeight)
     s.queued.clear();
     const float h = static_cast<float>(screenHeight);
     for (const InputEvent& e : events) {
+        if (s_filter && s_filter(e)) continue;
         const Vector2 p{e.x, h - e.y};
         auto touch = [&]() -> Touch* {
             for (Touch& t : s.touches)

@@ -13,6 +13,7 @@
 // 307 right alt, 308 left alt. KeyCodeFromName maps names ("a", "escape", "return", "up") to them.
 #include "engine/core/Vector.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ class Input {
     static void BeginFrame(int screenHeight);
     // Back to no keys, buttons, touches or queued events.
     static void Reset();
+    // Sees every event before it is applied (the GUI overlay); an event it returns true for is
+    // taken and never reaches the input state. Empty: none.
+    using EventFilter = std::function<bool(const InputEvent&)>;
+    static void SetEventFilter(EventFilter filter) { s_filter = std::move(filter); }
 
     static bool GetKey(int key);
     static bool GetKeyDown(int key);
@@ -108,6 +113,7 @@ class Input {
   private:
     static int RequireKey(std::string_view name);
     static inline InputState s;
+    static inline EventFilter s_filter;
 };
 
 } // namespace tilehost::engine
