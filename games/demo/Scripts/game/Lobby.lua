@@ -6,6 +6,8 @@ local Sound = require("game.Sound")
 local Lobby = class("game.Lobby")
 
 function Lobby:Awake()
+    -- The log console: the back-quote key, Escape or a shake of the phone opens it.
+    Host.KSV.Console.GetInstance()
     self.frames = 0
     Log.Info("lobby awake on " .. self.gameObject.name, "Lobby")
 end

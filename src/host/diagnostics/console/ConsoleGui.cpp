@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -16,6 +17,13 @@ ImVec4 ColorOf(engine::LogType type)
     const auto it = Console::s_logTypeColors.find(type);
     const engine::Color c = it == Console::s_logTypeColors.end() ? engine::Color{} : it->second;
     return {c.r, c.g, c.b, c.a};
+}
+
+// The lines the GUI lays a text out in: a line break ends a line, a last one adds none.
+int LineCount(const std::string& text)
+{
+    const auto breaks = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    return text.empty() || text.back() != '\n' ? breaks + 1 : breaks;
 }
 
 void Tooltip(const char* text)
@@ -59,14 +67,27 @@ void Console::DrawLogsList()
         ImGui::SetScrollX(m_scrollPosition.x);
         ImGui::SetScrollY(m_scrollPosition.y);
     }
+    // Only the entries in view are laid out; the others just take their height.
+    const float line = ImGui::GetTextLineHeight(), gap = ImGui::GetStyle().ItemSpacing.y;
+    const float top = ImGui::GetScrollY(), bottom = top + ImGui::GetWindowHeight();
+    float y = ImGui::GetCursorPosY();
     for (const Log* log : ShownLogs(m_isCollapse)) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ColorOf(log->type));
-        ImGui::TextUnformatted(log->message.data(), log->message.data() + log->message.size());
-        if (ShowsStackTrace(log->type))
-            ImGui::TextUnformatted(log->stackTrace.data(), log->stackTrace.data() + log->stackTrace.size());
-        ImGui::PopStyleColor();
+        const bool trace = ShowsStackTrace(log->type);
+        const float height = static_cast<float>(LineCount(log->message)) * line + gap +
+                             (trace ? static_cast<float>(LineCount(log->stackTrace)) * line + gap : 0.0f);
+        if (y + height >= top && y <= bottom) {
+            ImGui::SetCursorPosY(y);
+            ImGui::PushStyleColor(ImGuiCol_Text, ColorOf(log->type));
+            ImGui::TextUnformatted(log->message.data(), log->message.data() + log->message.size());
+            if (trace)
+                ImGui::TextUnformatted(log->stackTrace.data(),
+                                       log->stackTrace.data() + log->stackTrace.size());
+            ImGui::PopStyleColor();
+        }
+        y += height;
     }
-    if (toEnd) ImGui::SetScrollHereY(1.0f); // takes effect in the next frame
+    ImGui::SetCursorPosY(y - gap);   // the content's full height
+    if (toEnd) ImGui::SetScrollY(y); // past the end: clamped to it in the next frame
     m_shownScroll = toEnd ? m_scrollPosition : engine::Vector2{ImGui::GetScrollX(), ImGui::GetScrollY()};
     m_scrollPosition = m_shownScroll;
     ImGui::EndChild();

@@ -100,5 +100,22 @@ TEST_F(ConsoleToggleTest, TheToolbarClearsAndCollapses)
     EXPECT_TRUE(Console::s_logs.empty());
 }
 
+TEST_F(ConsoleToggleTest, TheListScrollsToTheNewestEntry)
+{
+    Console* console = Console::GetInstance();
+    for (int i = 0; i < 200; ++i)
+        Console::AddLog("line " + std::to_string(i), "", 3, 0);
+    PressKey(96);
+    Step(2);
+    const float atEnd = console->m_scrollPosition.y;
+    EXPECT_GT(atEnd, 200 * 20 - 720) << "200 lines of 20 pixels and more, in a window under 720";
+    console->m_scrollPosition = {0, 0};
+    Step(2);
+    EXPECT_EQ(console->m_scrollPosition.y, 0.0f) << "a script scrolled it to the top";
+    Console::AddLog("newest", "", 3, 0);
+    Step(2);
+    EXPECT_GT(console->m_scrollPosition.y, atEnd);
+}
+
 } // namespace
 } // namespace tilehost::test
