@@ -1,5 +1,5 @@
-// The open console drawn headless over the demo's first scene (its canvases and titles, without
-// its scripts), against a golden image: entries of every type in their colours, an error's stack
+// The open console drawn headless over the demo's first scene (a copy of its canvases and titles,
+// without its scripts), against a golden image: entries of every type in their colours, an error's stack
 // trace under its message, Chinese text, the toolbar.
 #include "ConsoleFixture.h"
 #include "engine/core/Files.h"
@@ -9,26 +9,14 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/canvas/Screen.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/writer.h>
-
 namespace tilehost::test {
 namespace {
 
-// The demo's Main scene with the components of "DOV" and its children left out (no scripts run).
+// The demo's Main scene as it was when the golden image was made, with the components and
+// children of "DOV" left out (no scripts run): a copy, so that work on the demo does not move it.
 std::string DemoSceneWithoutScripts()
 {
-    rapidjson::Document scene;
-    scene.Parse(engine::ReadFileText(TILEHOST_SOURCE_DIR "/games/demo/Scenes/Main.json").c_str());
-    for (auto& object : scene["objects"].GetArray())
-        if (std::string(object["name"].GetString()) == "DOV") {
-            object.RemoveMember("components");
-            object.RemoveMember("children");
-        }
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-    scene.Accept(writer);
-    return text.GetString();
+    return engine::ReadFileText(TILEHOST_SOURCE_DIR "/tests/host/diagnostics/console/demo-scene.json");
 }
 
 class GoldenConsole : public ConsoleFixture {
