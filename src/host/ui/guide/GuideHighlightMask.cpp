@@ -79,7 +79,7 @@ void GuideHighlightMask::OnPopulateMesh(engine::VertexHelper& vh)
 bool GuideHighlightMask::IsRaycastLocationValid(Vector2 screenPoint) const
 {
     const engine::RectTransform* target = arrow.Get();
-    if (target == nullptr || !target->GetGameObject().ActiveInHierarchy()) return false;
+    if (target == nullptr) return false;
     Vector3 corners[4];
     target->GetWorldCorners(corners);
     const bool inside = screenPoint.x >= corners[0].x && screenPoint.x <= corners[2].x &&

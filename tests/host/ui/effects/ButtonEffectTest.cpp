@@ -43,6 +43,7 @@ class ButtonEffectTest : public UiScriptFixture {
 TEST_F(ButtonEffectTest, PressesShowThePressedLookAndADisabledButtonIgnoresThem)
 {
     EXPECT_EQ(Eval("look(btn)"), "Image_Normal,Text_Normal");
+    EXPECT_EQ(Eval("type(Host.KSV.UIEventListener.Get(btn).onDown)"), "function"); // the effect's own
     EXPECT_EQ(Eval("btn.transform:Find('Image_Disabled').gameObject:GetComponent('UI.Image').raycastTarget"),
               "false");
     Play(Press("mousedown"), 1);
