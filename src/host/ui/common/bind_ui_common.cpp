@@ -78,6 +78,36 @@ void BindLookups(lua::Registry& r)
                 });
 }
 
+// The lookups as methods of the scene object too (go:FindGO(path)), as scripts call them.
+void BindObjectMethods(lua::Registry& r)
+{
+    using X = GameObjectExt;
+    using U = UIExtent;
+    r.Class<GameObject>("Engine.GameObject")
+        .Method("FindGO", [](GameObject& go, const std::string& path) { return X::FindGO(&go, path); })
+        .Method("FindGOInChild",
+                [](GameObject& go, const std::string& name) { return X::FindGOInChild(&go, name); })
+        .Method("FindComp", [](GameObject& go, const std::string& path,
+                               const std::string& type) { return X::FindComp(&go, path, type); })
+        .Method("FindCompInChild",
+                [](GameObject& go, const std::string& name, const std::string& type) {
+                    return X::FindCompInChild(&go, name, type);
+                })
+        .Method("DestroyAllChild", [](GameObject& go) { X::DestroyAllChild(&go); })
+        .Method("GetUIComponent", [](GameObject& go, const std::string& path,
+                                     const std::string& type) { return U::GetUIComponent(&go, path, type); })
+        .Method("GetUIListener",
+                [](GameObject& go, const std::optional<std::string>& path) {
+                    return U::GetUIListener(&go, path);
+                })
+        .Method("GetUIListener", [](GameObject& go, const std::optional<std::string>& path,
+                                    std::int32_t index) { return U::GetUIListener(&go, path, index); })
+        .Method("GetUIListener", [](GameObject& go, const std::optional<std::string>& path,
+                                    const std::optional<std::string>& name) {
+            return U::GetUIListener(&go, path, name.value_or(std::string{}));
+        });
+}
+
 void BindAtlas(lua::Registry& r)
 {
     r.Class<AtlasAsset>("Components.AtlasAsset")
@@ -95,6 +125,7 @@ void BindUiCommon(lua::Registry& r)
 {
     BindListener(r);
     BindLookups(r);
+    BindObjectMethods(r);
     BindAtlas(r);
 }
 

@@ -43,6 +43,9 @@ TEST_F(LookupsTest, ObjectsAreFoundByPathAndDepthFirstByName)
         {"X.FindComp(root, 'a', 'UI.Image')", "nil"},
         {"X.FindComp(root, 'gone', 'UI.Image')", "nil"},
         {"X.FindCompInChild(root, 'b', 'Image') ~= nil", "true"},
+        {"root:FindGO('a/b/deep') == deep and root:FindGOInChild('c') == ac", "true"},
+        {"root:FindComp('a/b', 'UI.Image') == root:GetUIComponent('a/b', 'UI.Image')", "true"},
+        {"root:GetUIListener('a/b', 3).m_index", "3"},
         {"Host.KSV.UIExtent.GetUIComponent(root, 'a/b', 'UI.Image') ~= nil", "true"},
     };
     for (const auto& [expression, expected] : cases)
