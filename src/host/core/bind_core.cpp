@@ -12,13 +12,21 @@ void BindCore(lua::Registry& r)
 {
     r.Class<Uri>("Uri")
         .ReadOnly("Scheme", &Uri::Scheme)
+        .Doc("the scheme in lower case (\"http\", \"https\", ...)")
         .ReadOnly("UserInfo", &Uri::UserInfo)
+        .Doc("what comes before \"@\" in the authority")
         .ReadOnly("Host", &Uri::Host)
+        .Doc("the host name or address")
         .ReadOnly("Port", &Uri::Port)
+        .Doc("the port: the scheme's default when the URL names none, -1 when unknown")
         .ReadOnly("AbsolutePath", &Uri::AbsolutePath)
+        .Doc("the path")
         .ReadOnly("Query", &Uri::Query)
+        .Doc("the query with its \"?\", or empty")
         .ReadOnly("Fragment", &Uri::Fragment)
-        .Property("PathAndQuery", &Uri::PathAndQuery);
+        .Doc("the fragment with its \"#\", or empty")
+        .Property("PathAndQuery", &Uri::PathAndQuery)
+        .Doc("AbsolutePath followed by Query");
 
     r.Class<Common>("Common")
         .Static("AddDOVGameObject", &Common::AddDOVGameObject)

@@ -41,7 +41,9 @@ void BindMessaging(lua::Registry& r)
 {
     r.Class<SingletonManager>("SingletonManager")
         .Static("DestroyAllSingleton", &SingletonManager::DestroyAllSingleton)
-        .Static("Count", &SingletonManager::Count);
+        .Doc("destroys every registered singleton (the script reset does)")
+        .Static("Count", &SingletonManager::Count)
+        .Doc("the number of registered singletons");
 
     using PLOV::NotificationType;
     r.Enum<NotificationType>("PLOV.NotificationType",
@@ -60,7 +62,9 @@ void BindMessaging(lua::Registry& r)
         .Constructor<>()
         .Constructor<std::string, std::any>()
         .Field("MsgName", &MessageObject::MsgName)
-        .Field("MsgValue", &MessageObject::MsgValue);
+        .Doc("the notification's name")
+        .Field("MsgValue", &MessageObject::MsgValue)
+        .Doc("its payload: the one value notified, or the list of them");
 
     r.Class<NotificationManager>("PLOV.NotificationManager")
         .StaticProperty("Instance", [] { return NotificationManager::Instance(); })
