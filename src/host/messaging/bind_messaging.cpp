@@ -92,7 +92,9 @@ void BindMessaging(lua::Registry& r)
     r.Class<EventParams>("EventParams")
         .Constructor<>()
         .Method("Get", &EventParams::Get)
-        .Method("Set", &EventParams::Set);
+        .Doc("key", "the value stored under key, or nil")
+        .Method("Set", &EventParams::Set)
+        .Doc("key, value", "stores value under key");
 
     auto emitter = r.Class<IEventEmitter>("IEventEmitter");
     emitter.Factory([] { return std::make_shared<IEventEmitter>(); });
@@ -103,15 +105,20 @@ void BindMessaging(lua::Registry& r)
     BindListenerKind<SceneObjectListener>(emitter, "GameObject");
     BindListenerKind<JsonListener>(emitter, "Json");
     emitter.Method("Emit", EmitFromScript)
+        .Doc("name, ...", "calls every listener of name with the values, at once")
         .Method("RemoveAllListeners", &IEventEmitter::RemoveAllListeners)
+        .Doc("name", "removes every listener of name")
         // A host object by its own address, a script value by its identity.
         .Method("RemoveAllListenersByObj",
                 [](IEventEmitter& e, lua::ObjectIdentity obj) { e.RemoveAllListenersByObj(obj.address); })
-        .Method("Clear", &IEventEmitter::Clear);
+        .Doc("obj", "removes every listener whose target is obj")
+        .Method("Clear", &IEventEmitter::Clear)
+        .Doc("removes every listener of every name");
 
-    r.Class<EventCenter>("EventCenter").Base<IEventEmitter>().Static("GetInstance", [] {
-        return EventCenter::GetInstance();
-    });
+    r.Class<EventCenter>("EventCenter")
+        .Base<IEventEmitter>()
+        .Static("GetInstance", [] { return EventCenter::GetInstance(); })
+        .Doc("the process-wide emitter, made on first use");
 }
 
 } // namespace tilehost::host

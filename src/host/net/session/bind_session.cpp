@@ -38,13 +38,20 @@ void BindNet(lua::Registry& r)
 
     r.Class<NetError>("NetError")
         .StaticProperty("SocketClose", [] { return NetError::SocketClose; })
+        .Doc("1: the socket was closed")
         .StaticProperty("SocketError", [] { return NetError::SocketError; })
+        .Doc("2: the socket failed")
         .StaticProperty("TimeOut", [] { return NetError::TimeOut; })
+        .Doc("3: the heartbeat timed out")
         .StaticProperty("Kick", [] { return NetError::Kick; })
-        .StaticProperty("MsgTypeError", [] { return NetError::MsgTypeError; });
+        .Doc("4: the server kicked the session")
+        .StaticProperty("MsgTypeError", [] { return NetError::MsgTypeError; })
+        .Doc("5: a package of an unexpected type arrived");
     r.Class<NetEventName>("NetEventName")
         .StaticProperty("EConnected", [] { return std::string(NetEventName::EConnected); })
-        .StaticProperty("EDisconnect", [] { return std::string(NetEventName::EDisconnect); });
+        .Doc("\"connected\": the handshake is done; listeners get the server's user object")
+        .StaticProperty("EDisconnect", [] { return std::string(NetEventName::EDisconnect); })
+        .Doc("\"disconnect\": the session has ended");
 
     r.Class<Transporter>("Transporter")
         .Base<NetWebSocket>()
