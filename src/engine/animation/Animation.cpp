@@ -1,4 +1,5 @@
 #include "engine/animation/Animation.h"
+#include "engine/animation/Animator.h"
 
 #include "engine/core/Error.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -99,6 +100,7 @@ bool Animation::IsPlaying(const std::string& name) const
 void RegisterAnimationComponents(ComponentRegistry& registry)
 {
     registry.Register<Animation>("Animation");
+    registry.Register<Animator>("Animator");
 }
 
 } // namespace tilehost::engine

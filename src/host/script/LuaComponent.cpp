@@ -10,6 +10,7 @@
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/script/LuaHandComponent.h"
 #include "host/script/LuaInputGestureComponent.h"
+#include "host/script/LuaStateMachineComp.h"
 
 namespace tilehost::host {
 
@@ -101,6 +102,7 @@ void RegisterScriptComponents(engine::ComponentRegistry& registry)
         .Application()
         .Inherit<LuaComponent>();
     engine::RegisterGestureComponents(registry);
+    LuaStateMachineComp::Register();
 }
 
 } // namespace tilehost::host

@@ -106,6 +106,7 @@ void BindScript(lua::Registry& r)
         .Doc("clears the 34 event fields, then lets go of the script table");
 
     BindGestures(r);
+    BindAnimator(r);
 }
 
 } // namespace tilehost::host
