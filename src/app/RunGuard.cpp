@@ -1,5 +1,6 @@
 #include "app/RunGuard.h"
 
+#include "app/FlagValues.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
@@ -25,15 +26,6 @@ extern "C" void OnInterrupt(int signal)
 struct sigaction g_previousInt {
 }, g_previousTerm{};
 
-double Number(const std::string& flag, const std::string& text)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= 0) || value > 1e9)
-        throw Error(flag + " needs a number of at least 0, got '" + text + "'");
-    return value;
-}
-
 } // namespace
 
 const char* const kRunGuardUsage =
@@ -49,7 +41,7 @@ bool ParseRunGuardOption(const std::vector<std::string>& args, std::size_t& i, R
     const std::string& arg = args[i];
     if (arg != "--script-timeout" && arg != "--lua-memory") return false;
     if (i + 1 >= args.size()) throw Error(arg + " needs a value");
-    const double value = Number(arg, args[++i]);
+    const double value = ParseNumber(arg, args[++i], 0);
     (arg == "--script-timeout" ? settings.scriptSeconds : settings.luaMemoryMB) = value;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/RunOptions.h"
 
+#include "app/FlagValues.h"
 #include "engine/core/Error.h"
 
 #include <cstdlib>
@@ -38,15 +39,6 @@ exit status: 0 when the run ended without script errors, 1 after script errors o
 start, 2 for flags that cannot be read.
 )";
 
-double ParseNumber(const std::string& flag, const std::string& text, double min)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= min) || value > 1e9)
-        throw Error(flag + " needs a number of at least " + std::to_string(static_cast<int>(min)) +
-                    ", got '" + text + "'");
-    return value;
-}
 } // namespace
 
 std::string RunUsage()
