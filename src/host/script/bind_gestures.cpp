@@ -20,26 +20,37 @@ void BindGestureEvents(lua::Registry& r)
                                                            {"Exit", FingerHoverPhase::Exit}});
     r.Class<FingerDownEvent>("Gestures.FingerDownEvent")
         .ReadOnly("FingerIndex", &FingerDownEvent::fingerIndex)
-        .ReadOnly("Position", &FingerDownEvent::position);
+        .Doc("the index of the finger")
+        .ReadOnly("Position", &FingerDownEvent::position)
+        .Doc("screen pixels from the bottom-left corner");
     r.Class<FingerUpEvent>("Gestures.FingerUpEvent")
         .ReadOnly("FingerIndex", &FingerUpEvent::fingerIndex)
+        .Doc("the index of the finger")
         .ReadOnly("Position", &FingerUpEvent::position)
+        .Doc("screen pixels from the bottom-left corner")
         .ReadOnly("TimeHeldDown", &FingerUpEvent::timeHeldDown)
         .Doc("seconds the finger was down");
     r.Class<FingerMotionEvent>("Gestures.FingerMotionEvent")
         .ReadOnly("FingerIndex", &FingerMotionEvent::fingerIndex)
+        .Doc("the index of the finger")
         .ReadOnly("Position", &FingerMotionEvent::position)
         .Doc("screen pixels from the bottom-left corner")
         .ReadOnly("Phase", &FingerMotionEvent::phase)
+        .Doc("whether the movement or stillness started, goes on or ended")
         .ReadOnly("ElapsedTime", &FingerMotionEvent::elapsedTime)
         .Doc("seconds since this movement or stillness started");
     r.Class<FingerHoverEvent>("Gestures.FingerHoverEvent")
         .ReadOnly("FingerIndex", &FingerHoverEvent::fingerIndex)
+        .Doc("the index of the finger")
         .ReadOnly("Position", &FingerHoverEvent::position)
-        .ReadOnly("Phase", &FingerHoverEvent::phase);
+        .Doc("screen pixels from the bottom-left corner")
+        .ReadOnly("Phase", &FingerHoverEvent::phase)
+        .Doc("Enter or Exit");
     r.Class<TapGesture>("Gestures.TapGesture")
         .ReadOnly("FingerIndex", &TapGesture::fingerIndex)
+        .Doc("the index of the finger")
         .ReadOnly("Position", &TapGesture::position)
+        .Doc("screen pixels from the bottom-left corner")
         .ReadOnly("Taps", &TapGesture::tapCount)
         .Doc("the taps that made the gesture");
 }
@@ -59,10 +70,12 @@ void BindGestureComponents(lua::Registry& r)
         .Doc("pixels a frame above which a finger moves");
     r.Class<FingerHoverDetector>("Gestures.FingerHoverDetector")
         .Base<Behaviour>()
-        .Property("IsHovering", &FingerHoverDetector::IsHovering);
+        .Property("IsHovering", &FingerHoverDetector::IsHovering)
+        .Doc("whether the mouse is over the object");
     r.Class<TapRecognizer>("Gestures.TapRecognizer")
         .Base<Behaviour>()
         .Field("RequiredTaps", &TapRecognizer::requiredTaps)
+        .Doc("the taps a gesture needs")
         .Field("MoveTolerance", &TapRecognizer::moveTolerance)
         .Doc("pixels a tapping finger may move")
         .Field("MaxDuration", &TapRecognizer::maxDuration)
@@ -81,11 +94,15 @@ void BindGestures(lua::Registry& r)
         .Field("OnFingerHover", &LuaInputGestureComponent::OnFingerHover)
         .Doc("function(hoverEvent) called as the mouse enters or leaves the object")
         .Field("OnFingerDown", &LuaInputGestureComponent::OnFingerDown)
+        .Doc("function(downEvent) called as a finger goes down on the object")
         .Field("OnFingerUp", &LuaInputGestureComponent::OnFingerUp)
+        .Doc("function(upEvent) called as a finger that went down on the object lifts")
         .Field("OnFingerClick", &LuaInputGestureComponent::OnFingerClick)
         .Doc("function(tapGesture) called for a tap on the object")
         .Field("OnFingerMove", &LuaInputGestureComponent::OnFingerMove)
-        .Field("OnFingerStationary", &LuaInputGestureComponent::OnFingerStationary);
+        .Doc("function(motionEvent) called as a finger on the object moves")
+        .Field("OnFingerStationary", &LuaInputGestureComponent::OnFingerStationary)
+        .Doc("function(motionEvent) called while a finger on the object is held still");
 }
 
 } // namespace tilehost::host
