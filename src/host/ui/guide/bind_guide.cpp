@@ -14,11 +14,17 @@ void BindGuide(lua::Registry& r)
     r.Class<M>("Components.GuideHighlightMask")
         .Base<engine::MaskableGraphic>()
         .Property("arrow", &M::GetArrow, &M::SetArrow)
+        .Doc("the target element left uncovered; nil makes the mask draw nothing and let every touch through")
         .Field("center", &M::center)
+        .Doc("centre of the hole")
         .Field("size", &M::size)
+        .Doc("size of the hole")
         .Method("DoUpdate", &M::DoUpdate)
+        .Doc("re-checks the target and rebuilds the mask when it moved or resized")
         .Method("OnClickCallback", &M::OnClickCallback)
-        .Method("IsRaycastLocationValid", &M::IsRaycastLocationValid);
+        .Doc("callback", "sets the function called for touches inside the target (nil clears it)")
+        .Method("IsRaycastLocationValid", &M::IsRaycastLocationValid)
+        .Doc("screenPoint", "true when a touch at the point stops at the mask (outside the target)");
     r.Class<GuidePostEvent>("Components.GuidePostEvent").Base<engine::Behaviour>();
 }
 
