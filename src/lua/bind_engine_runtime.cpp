@@ -48,14 +48,17 @@ void BindEngineRuntime(Registry& r)
     using engine::TaskHandle;
     r.Class<WaitForSecondsValue>("Engine.WaitForSeconds").Factory([](double s) {
         return WaitForSecondsValue{s};
-    });
+    })
+        .Doc("s", "yielded from a coroutine: resumes it after s seconds");
     r.Class<WaitForEndOfFrameValue>("Engine.WaitForEndOfFrame").Factory([] {
         return WaitForEndOfFrameValue{};
-    });
+    })
+        .Doc("yielded from a coroutine: resumes it at the end of the frame");
     r.Class<TaskHandle>("Engine.Coroutine")
         .Property("isDone", &TaskHandle::IsDone)
         .Doc("whether the coroutine has finished")
         .Method("IsDone", &TaskHandle::IsDone)
+        .Doc("whether the coroutine has finished")
         .Property("name", &TaskHandle::Name)
         .Doc("the name it was started under, if any");
 

@@ -68,14 +68,19 @@ void BindEngineScene(Registry& r)
         .Factory([](float x, float y, float z) {
             return Vector3{x, y, z};
         })
+            .Doc("x, y, z", "the vector (x, y, z)")
         .Field("x", &Vector3::x)
+        .Doc("the x component")
         .Field("y", &Vector3::y)
-        .Field("z", &Vector3::z);
+        .Doc("the y component")
+        .Field("z", &Vector3::z)
+        .Doc("the z component");
 
     r.Class<Object>("Engine.Object")
         .Property(
             "name", [](const Object& o) { return o.Name(); },
             [](Object& o, std::string n) { o.SetName(std::move(n)); })
+            .Doc("the object's name")
         .Method("GetInstanceID", &Object::InstanceId)
         .Doc("the object's unique number")
         .RawStatic("IsNull", IsNullObject)
@@ -84,18 +89,22 @@ void BindEngineScene(Registry& r)
         .Doc("obj", "destroys obj at the end of the frame")
         .Static("DestroyImmediate",
                 [](Object* o) { CurrentWorld().DestroyImmediate(&Require(o, "DestroyImmediate")); })
+        .Doc("o", "destroys o at once; an error when it is nil or destroyed")
         .Static("DontDestroyOnLoad", [](GameObject& go) { CurrentWorld().DontDestroyOnLoad(go); })
         .Doc("go", "keeps the root object go when another scene is loaded")
         .Static("Instantiate",
                 [](GameObject& original) -> GameObject& { return CurrentWorld().Instantiate(original); })
+                .Doc("original", "a copy of original and its children")
         .Static("Instantiate", [](GameObject& original, Transform* parent) -> GameObject& {
             return CurrentWorld().Instantiate(original, parent);
-        });
+        })
+            .Doc("original, parent", "a copy of original and its children, under parent");
 
     r.Class<GameObject>("Engine.GameObject")
         .Base<Object>()
         .Factory(
             [](std::string name) -> GameObject& { return CurrentWorld().CreateGameObject(std::move(name)); })
+            .Doc("name", "a new object of that name in the current scene")
         .Factory([]() -> GameObject& { return CurrentWorld().CreateGameObject("New Game Object"); })
         .Doc("a new object \"New Game Object\" in the scene")
         .Property("activeSelf", &GameObject::ActiveSelf)
@@ -120,7 +129,8 @@ void BindEngineScene(Registry& r)
         .Property("transform", [](const Component& c) -> Transform& { return c.GetTransform(); })
         .Doc("its object's transform")
         .Method("GetComponent",
-                [](const Component& c, std::string_view cls) { return c.GetGameObject().GetComponent(cls); });
+                [](const Component& c, std::string_view cls) { return c.GetGameObject().GetComponent(cls); })
+                .Doc("cls", "the first component of class cls on the component's object, or nil");
 
     r.Class<Behaviour>("Engine.Behaviour")
         .Base<Component>()
@@ -138,8 +148,11 @@ void BindEngineScene(Registry& r)
     r.Class<Transform>("Engine.Transform")
         .Base<Component>()
         .Property("parent", &Transform::Parent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Doc("the parent transform, nil at the top; setting it keeps the local position")
         .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Doc("p", "moves the transform under p (nil: to the top), keeping its local position")
         .Method("SetParent", [](Transform& t, Transform* p, bool worldStays) { t.SetParent(p, worldStays); })
+        .Doc("p, worldStays", "the same, keeping the world position when worldStays")
         .Property("childCount", &Transform::ChildCount)
         .Doc("the number of children")
         .Method("GetChild", &Transform::GetChild)
@@ -147,9 +160,13 @@ void BindEngineScene(Registry& r)
         .Method("Find", &Transform::Find)
         .Doc("name", "the child of that name or path below it, or nil")
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Doc("the position among the parent's children")
         .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Doc("index", "moves the transform to that position among its siblings (clamped)")
         .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Doc("moves the transform before its siblings")
         .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .Doc("moves the transform after its siblings")
         .Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
         .Doc("position relative to the parent")
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
@@ -162,23 +179,36 @@ void BindEngineScene(Registry& r)
     r.Class<RectTransform>("Engine.RectTransform")
         .Base<Transform>()
         .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+        .Doc("the lower-left anchor, in fractions of the parent's rectangle")
         .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+        .Doc("the upper-right anchor, in fractions of the parent's rectangle")
         .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+        .Doc("the point the rectangle turns and scales about, in fractions of its size")
         .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Doc("the pivot's position relative to the anchors")
         .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+        .Doc("the size beyond the distance between the anchors")
         .Property("offsetMin", &RectTransform::OffsetMin, &RectTransform::SetOffsetMin)
+        .Doc("the lower-left corner relative to the lower-left anchor")
         .Property("offsetMax", &RectTransform::OffsetMax, &RectTransform::SetOffsetMax)
+        .Doc("the upper-right corner relative to the upper-right anchor")
         .Property("rect", &RectTransform::GetRect)
+        .Doc("the rectangle in local space, its pivot at the origin")
         .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors)
+        .Doc("axis, size", "sets the size along axis, keeping anchors and pivot")
         .Method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge)
+        .Doc("edge, inset, size", "anchors to the parent's edge, inset from it, with size along that axis")
         .Method("GetWorldCorners",
                 [](const RectTransform& t) {
                     Vector3 c[4];
                     t.GetWorldCorners(c);
                     return std::vector<Vector3>(c, c + 4);
                 })
+                    .Doc("the world corners: lower-left, upper-left, upper-right, lower-right")
         .Method("TransformPoint", &Transform::TransformPoint)
-        .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+        .Doc("point", "the world position of the local point")
+        .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+        .Doc("point", "the local position of the world point (a zero scale maps to zero)");
     r.Enum<Edge>(
         "Engine.RectTransform.Edge",
         {{"Left", Edge::Left}, {"Right", Edge::Right}, {"Top", Edge::Top}, {"Bottom", Edge::Bottom}});

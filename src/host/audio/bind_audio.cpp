@@ -95,6 +95,7 @@ void BindVoice(lua::Registry& r)
 {
     r.Class<RecordVoiceClass>("RecordVoiceClass")
         .Constructor<>()
+        .Doc("a recorder with no recording")
         .Field("redioclip", &RecordVoiceClass::redioclip)
         .Doc("the clip of the current recording; after a saved stop, the trimmed clip")
         .StaticProperty("RecordFileName", [] { return std::string(RecordVoiceClass::RecordFileName); })

@@ -60,7 +60,9 @@ void BindMessaging(lua::Registry& r)
 
     r.Class<MessageObject>("PLOV.MessageObject")
         .Constructor<>()
+        .Doc("a notification with no name and no body")
         .Constructor<std::string, std::any>()
+        .Doc("MsgName, MsgValue", "a notification of that name carrying MsgValue")
         .Field("MsgName", &MessageObject::MsgName)
         .Doc("the notification's name")
         .Field("MsgValue", &MessageObject::MsgValue)
@@ -91,13 +93,14 @@ void BindMessaging(lua::Registry& r)
 
     r.Class<EventParams>("EventParams")
         .Constructor<>()
+        .Doc("an empty set of event parameters")
         .Method("Get", &EventParams::Get)
         .Doc("key", "the value stored under key, or nil")
         .Method("Set", &EventParams::Set)
         .Doc("key, value", "stores value under key");
 
     auto emitter = r.Class<IEventEmitter>("IEventEmitter");
-    emitter.Factory([] { return std::make_shared<IEventEmitter>(); });
+    emitter.Factory([] { return std::make_shared<IEventEmitter>(); }).Doc("an emitter with no listeners");
     BindListenerKind<ParamsListener>(emitter, ""); // a bare function: the first kind, EventParams
     BindListenerKind<VoidListener>(emitter, "Void");
     BindListenerKind<IntListener>(emitter, "Int");

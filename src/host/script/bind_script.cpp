@@ -36,16 +36,24 @@ void BindScript(lua::Registry& r)
 
     r.Class<engine::AnimationState>("Engine.AnimationState")
         .ReadOnly("name", &engine::AnimationState::name)
+        .Doc("the state's name")
         .Field("length", &engine::AnimationState::length)
+        .Doc("the state's length in seconds")
         .Field("time", &engine::AnimationState::time)
+        .Doc("the playback position in seconds")
         .Field("speed", &engine::AnimationState::speed)
+        .Doc("the factor on the state's playback time")
         .Field("weight", &engine::AnimationState::weight)
+        .Doc("the state's blend weight")
         .Field("enabled", &engine::AnimationState::enabled)
-        .Property("normalizedTime", &engine::AnimationState::NormalizedTime);
+        .Doc("whether the state is playing")
+        .Property("normalizedTime", &engine::AnimationState::NormalizedTime)
+        .Doc("time divided by length (0 when the length is 0)");
     r.Class<engine::Animation>("Engine.Animation")
         .Base<engine::Behaviour>()
         .Method("AddClip", [](engine::Animation& a, const std::string& name,
                               double length) { return a.AddClip(name, length); })
+                              .Doc("name, length", "adds (or replaces) a bare timed state of length seconds")
         .Method("AddClip", [](engine::Animation& a, std::shared_ptr<engine::AnimationClip> clip,
                               const std::string& name) { return a.AddClip(std::move(clip), name); })
         .Doc("clip, name", "a state playing clip with its wrap mode, under name")
@@ -55,16 +63,20 @@ void BindScript(lua::Registry& r)
                 })
         .Doc("clip", "a state playing clip under the clip's name")
         .Method("Play", &engine::Animation::Play)
+        .Doc("name", "plays the named state from its start alone; false when there is no such state")
         .Method("CrossFade", [](engine::Animation& a, const std::string& name,
                                 double fade) { return a.CrossFade(name, fade); })
         .Doc("name, fadeLength", "fades the state in over fadeLength seconds and the others out")
         .Method("CrossFade", [](engine::Animation& a, const std::string& name) { return a.CrossFade(name); })
         .Doc("name", "the same over 0.3 seconds")
         .Method("Stop", &engine::Animation::Stop)
+        .Doc("stops every state")
         .Method("IsPlaying", static_cast<bool (engine::Animation::*)(const std::string&) const>(
                                  &engine::Animation::IsPlaying))
+        .Doc("name", "whether the named state is playing")
         .Property("isPlaying",
-                  static_cast<bool (engine::Animation::*)() const>(&engine::Animation::IsPlaying));
+                  static_cast<bool (engine::Animation::*)() const>(&engine::Animation::IsPlaying))
+                  .Doc("whether any state is playing");
 
     r.Class<GameObjectLuaCompExt>("GameObjectLuaCompExt")
         .StaticField("g_scripName", &GameObjectLuaCompExt::g_scripName)
