@@ -102,18 +102,30 @@ void BindScript(lua::Registry& r)
     auto hand = r.Class<LuaHandComponent>("LuaHandComponent");
     hand.Base<LuaComponent>();
     for (const LuaHandComponent::EventMethod& m : LuaHandComponent::EventMethods())
-        hand.Field(m.fieldName, m.field);
+        hand.Field(m.fieldName, m.field)
+            .Doc(std::string("function() called by the hand animation event ") + m.method);
     hand.Method("OnStartStart", &LuaHandComponent::OnStartStart)
+        .Doc("calls OnStart_Start (nothing when it is empty)")
         .Method("OnStartAnCallBack", &LuaHandComponent::OnStartAnCallBack)
+        .Doc("calls OnStart_An (nothing when it is empty)")
         .Method("OnStartEnd", &LuaHandComponent::OnStartEnd)
+        .Doc("calls OnStart_End (nothing when it is empty)")
         .Method("OnLiPaiStartUp", &LuaHandComponent::OnLiPaiStartUp)
+        .Doc("calls OnLiPaiStart_Up (nothing when it is empty)")
         .Method("OnLiPaiStartEnd", &LuaHandComponent::OnLiPaiStartEnd)
+        .Doc("calls OnLiPaiStart_End (nothing when it is empty)")
         .Method("OnLiPaiEndEnd", &LuaHandComponent::OnLiPaiEndEnd)
+        .Doc("calls OnLiPaiEnd_End (nothing when it is empty)")
         .Method("OnPutStart", &LuaHandComponent::OnPutStart)
+        .Doc("calls OnPut_Start (nothing when it is empty)")
         .Method("OnPutHitTable", &LuaHandComponent::OnPutHitTable)
+        .Doc("calls OnPut_HitTable (nothing when it is empty)")
         .Method("OnPutToPos", &LuaHandComponent::OnPutToPos)
+        .Doc("calls OnPut_ToPos (nothing when it is empty)")
         .Method("OnCardToFinalPos", &LuaHandComponent::OnCardToFinalPos)
+        .Doc("calls OnCPG_ToPos (nothing when it is empty)")
         .Method("OnPutEnd", &LuaHandComponent::OnPutEnd)
+        .Doc("calls OnPut_End (nothing when it is empty)")
         .Method("Dispose", &LuaHandComponent::Dispose)
         .Doc("clears the 34 event fields, then lets go of the script table");
 
