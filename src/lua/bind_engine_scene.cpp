@@ -119,6 +119,7 @@ void BindEngineScene(Registry& r)
         .Doc("className", "adds a component of the class (plain or namespaced name)")
         .Method("GetComponent",
                 [](const GameObject& go, std::string_view cls) { return go.GetComponent(cls); })
+        .Doc("cls", "the first component of class cls on the object, or nil")
         .Static("Find", [](std::string_view name) { return CurrentWorld().Find(name); })
         .Doc("name", "the first active object of that name or path (\"DOV/Lobby\"), or nil");
 
@@ -130,7 +131,7 @@ void BindEngineScene(Registry& r)
         .Doc("its object's transform")
         .Method("GetComponent",
                 [](const Component& c, std::string_view cls) { return c.GetGameObject().GetComponent(cls); })
-                .Doc("cls", "the first component of class cls on the component's object, or nil");
+        .Doc("cls", "the first component of class cls on the component's object, or nil");
 
     r.Class<Behaviour>("Engine.Behaviour")
         .Base<Component>()
