@@ -46,13 +46,11 @@ namespace detail {
 void BindEngineRuntime(Registry& r)
 {
     using engine::TaskHandle;
-    r.Class<WaitForSecondsValue>("Engine.WaitForSeconds").Factory([](double s) {
-        return WaitForSecondsValue{s};
-    })
+    r.Class<WaitForSecondsValue>("Engine.WaitForSeconds")
+        .Factory([](double s) { return WaitForSecondsValue{s}; })
         .Doc("s", "yielded from a coroutine: resumes it after s seconds");
-    r.Class<WaitForEndOfFrameValue>("Engine.WaitForEndOfFrame").Factory([] {
-        return WaitForEndOfFrameValue{};
-    })
+    r.Class<WaitForEndOfFrameValue>("Engine.WaitForEndOfFrame")
+        .Factory([] { return WaitForEndOfFrameValue{}; })
         .Doc("yielded from a coroutine: resumes it at the end of the frame");
     r.Class<TaskHandle>("Engine.Coroutine")
         .Property("isDone", &TaskHandle::IsDone)
@@ -75,7 +73,8 @@ void BindEngineRuntime(Registry& r)
         .Doc("frames since the start")
         .StaticProperty(
             "timeScale", [] { return Clock().TimeScale(); },
-            [](double scale) { CurrentWorld().GetTime().SetTimeScale(scale); });
+            [](double scale) { CurrentWorld().GetTime().SetTimeScale(scale); })
+        .Doc("how fast game time runs against real time (0 stops it)");
 
     r.Class<DebugStatics>("Engine.Debug")
         .Static("Log", [](std::string m) { engine::LogInfo(std::move(m)); })

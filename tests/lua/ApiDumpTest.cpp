@@ -34,9 +34,11 @@ TEST_F(ApiDumpTest, ListsEveryRegistration)
              "  method Add(fun(a1: integer))\n",
              "enum Host.Demo.Mode\n  Quiet = 0\n  Loud = 7\n",
              "class Host.Engine.GameObject : Host.Engine.Object\n",
-             "  method AddComponent(className: string) -> Engine.Component  -- adds a component of the class (plain or "
+             "  method AddComponent(className: string) -> Engine.Component  -- adds a component of the class "
+             "(plain or "
              "namespaced name)\n",
-             "  static property timeScale: number\n",
+             "  static property timeScale: number  -- how fast game time runs against real time (0 stops "
+             "it)\n",
          }) {
         EXPECT_THAT(text, HasSubstr(line));
     }
@@ -75,10 +77,12 @@ TEST_F(ApiDumpTest, DocumentedMembersShowTheirNamesAndMeanings)
         r.Function("Demo.Wait", [](double) {}).Doc("seconds", "waits that long");
     });
     const std::string listing = DescribeApi(env.GetRegistry().Docs());
-    EXPECT_THAT(listing, HasSubstr("  static Say(message: string, module: string)  -- writes message under module\n"
-                                   "         Say(module: string, format: string, count: integer)  -- writes format "
-                                   "under module, count times\n"));
-    EXPECT_THAT(listing, HasSubstr("  static property level: integer (read-only)  -- the least level written\n"));
+    EXPECT_THAT(listing,
+                HasSubstr("  static Say(message: string, module: string)  -- writes message under module\n"
+                          "         Say(module: string, format: string, count: integer)  -- writes format "
+                          "under module, count times\n"));
+    EXPECT_THAT(listing,
+                HasSubstr("  static property level: integer (read-only)  -- the least level written\n"));
     EXPECT_THAT(listing, HasSubstr("function Host.Demo.Wait(seconds: number)  -- waits that long\n"));
 
     const std::string luals = LuaLsAnnotations(env.GetRegistry().Docs());
@@ -88,11 +92,15 @@ TEST_F(ApiDumpTest, DocumentedMembersShowTheirNamesAndMeanings)
                                  "---@param message string\n---@param module string\n"
                                  "---@overload fun(module: string, format: string, count: integer)\n"
                                  "function Demo_Documented.Say(message, module) end\n"));
-    EXPECT_THAT(luals, HasSubstr("--- waits that long\n---@param seconds number\nfunction Host.Demo.Wait(seconds) end\n"));
+    EXPECT_THAT(
+        luals,
+        HasSubstr("--- waits that long\n---@param seconds number\nfunction Host.Demo.Wait(seconds) end\n"));
     Environment fresh;
     EXPECT_NO_THROW(fresh.Run(luals, "=annotations"));
 
-    EXPECT_THROW(Bind([](Registry& r) { r.Class<Doc>("Demo.Documented").Static("Odd", [](int) {}).Doc("a, b", "two"); }),
+    EXPECT_THROW(Bind([](Registry& r) {
+                     r.Class<Doc>("Demo.Documented").Static("Odd", [](int) {}).Doc("a, b", "two");
+                 }),
                  Error);
 }
 

@@ -25,7 +25,8 @@ void BindLevel(lua::ClassBuilder<KSV::Log>& c, const char* name, const std::stri
                                          " level under module, {0}, {1}, ... replaced by the texts of args")
         .Static(name, [](const lua::Text& message, const lua::Text& module,
                          const lua::VarArgs<lua::ScriptValue>&) { plain(message.text, module.text); })
-        .Doc("message, module, ...", "logs message at the " + level + " level under module (\"[module]message\")");
+        .Doc("message, module, ...",
+             "logs message at the " + level + " level under module (\"[module]message\")");
 }
 } // namespace
 
@@ -43,9 +44,11 @@ void BindDiagnostics(lua::Registry& r)
     BindLevel<&KSV::Log::Waring, &KSV::Log::WaringFormat>(log, "Waring", "warning");
     BindLevel<&KSV::Log::Error, &KSV::Log::ErrorFormat>(log, "Error", "error");
     r.Class<KSV::ExtendDebugClass>("ExtendDebugClass")
-        .Static("ConsolePrint", [](const lua::ScriptValue&, const std::string& message) {
-            KSV::ExtendDebugClass::ConsolePrint(message);
-        });
+        .Static("ConsolePrint",
+                [](const lua::ScriptValue&, const std::string& message) {
+                    KSV::ExtendDebugClass::ConsolePrint(message);
+                })
+        .Doc("self, message", "prints message and a line break on standard output (not the engine log)");
 }
 
 } // namespace tilehost::host

@@ -38,6 +38,7 @@ void BindNetManager(lua::Registry& r)
     auto net = r.Class<NetManagerCS>("NetManagerCS");
     if (r.Find(typeid(QuinceClient)) != nullptr) net.Base<QuinceClient>();
     net.Constructor<>()
+        .Doc("a network manager with no session yet")
         .Method("RegResetCallback", &NetManagerCS::RegResetCallback)
         .Doc("callback", "calls callback() when the session is reset")
         .Method("RegProcessMessage", &NetManagerCS::RegProcessMessage)
@@ -47,7 +48,9 @@ void BindNetManager(lua::Registry& r)
         .StaticField("s_httpTimeoutMs", &NetManagerCS::s_httpTimeoutMs)
         .Doc("milliseconds an HTTP request may take (0: the HTTP client's own limit)")
         .Method("openURLWebView", &NetManagerCS::openURLWebView)
+        .Doc("url", "does nothing here: there is no embedded web view on this platform")
         .Method("IsNewHttpVer", &NetManagerCS::IsNewHttpVer)
+        .Doc("always true: requests go through the engine's HTTP client")
         .Method("_HttpGetRequest",
                 [](NetManagerCS& net, const std::string& url, const OptionalHeaders& headerCntr,
                    NetManagerCS::HttpCallback cb) {

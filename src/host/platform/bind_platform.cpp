@@ -21,6 +21,7 @@ void BindPlatform(lua::Registry& r)
 {
     r.Class<AndroidPlatform>("AndroidPlatform")
         .Constructor<>()
+        .Doc("the native SDK reached through Java interop")
         .Method("GetJavaClass", &AndroidPlatform::GetJavaClass)
         .Doc("className", "the Java class of that name")
         .Method("GetJavaStaticObject", &AndroidPlatform::GetJavaStaticObject)
@@ -46,7 +47,7 @@ void BindPlatform(lua::Registry& r)
         .Method("ShareURLToWX", &AndroidPlatform::ShareURLToWX)
         .Doc("title, description, url, iconpath", "shares the link url to WeChat through the native SDK");
 
-    r.Class<IosPlatform>("IosPlatform").Constructor<>();
+    r.Class<IosPlatform>("IosPlatform").Constructor<>().Doc("the iOS bridge, which has no operations");
 
     r.Class<PlatformManager>("PlatformManager")
         .Static("GetInstance", [] { return PlatformManager::GetInstance(); })

@@ -11,6 +11,7 @@ void BindNetWebSocket(lua::Registry& r)
 {
     r.Class<NetWebSocket>("NetWebSocket")
         .Constructor<>()
+        .Doc("a WebSocket channel, not yet open")
         .Property("Pause", &NetWebSocket::Pause, &NetWebSocket::SetPause)
         .Doc("while true, arrived events wait instead of being delivered")
         .Method("Open", &NetWebSocket::Open)
