@@ -1,5 +1,6 @@
 #include "LuaFixture.h"
 
+#include "UiScriptHelpers.h"
 #include "lua/BindEngine.h"
 
 #include "engine/frame/Engine.h"
@@ -22,21 +23,7 @@ class EngineUiBindingTest : public LuaFixture {
         engine::Input::Reset();
         Bind(BindEngine);
         // A canvas and a helper that makes UI objects by anchored position and size.
-        Run(R"(
-            E = Host.Engine
-            function ui(name, parent, x, y, w, h)
-                local go = E.GameObject(name)
-                go:AddComponent('RectTransform')
-                if parent then go.transform:SetParent(parent.transform) end
-                local rt = go.transform
-                rt.sizeDelta = E.Vector2(w or 100, h or 100)
-                rt.anchoredPosition = E.Vector2(x or 0, y or 0)
-                return go
-            end
-            canvas = ui('Canvas')
-            canvas:AddComponent('UI.Canvas')
-            canvas:AddComponent('UI.GraphicRaycaster')
-        )");
+        Run(tilehost::test::kUiScriptHelpers);
     }
     void TearDown() override
     {

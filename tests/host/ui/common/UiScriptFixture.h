@@ -3,6 +3,7 @@
 // that makes UI objects by anchored position and size, and scripted input on the virtual clock
 // (60 frames a second). Window pixels: the canvas centre is (400, 300).
 #include "host/HostFixture.h"
+#include "lua/UiScriptHelpers.h"
 
 #include "engine/render/FrameDrawer.h"
 #include "engine/ui/UiSystem.h"
@@ -19,22 +20,7 @@ class UiScriptFixture : public HostFixture {
         engine::Screen::SetSize(800, 600);
         engine::Input::Reset();
         WriteBootstrap();
-        Env().Run(R"(
-            E = Host.Engine
-            function ui(name, parent, x, y, w, h)
-                local go = E.GameObject(name)
-                go:AddComponent('RectTransform')
-                if parent then go.transform:SetParent(parent.transform) end
-                local rt = go.transform
-                rt.sizeDelta = E.Vector2(w or 100, h or 100)
-                rt.anchoredPosition = E.Vector2(x or 0, y or 0)
-                return go
-            end
-            canvas = ui('Canvas')
-            canvas:AddComponent('UI.Canvas')
-            canvas:AddComponent('UI.GraphicRaycaster')
-        )",
-                  "=fixture");
+        Env().Run(test::kUiScriptHelpers, "=fixture");
         Frames(1);
     }
     ~UiScriptFixture() override
