@@ -1,5 +1,6 @@
 // `tilehost run` headless with the mix recorded and a WAV file as the microphone: the demo's
-// music, clicks and voice message, heard the same way on every run.
+// music, clicks and a voice message recorded with the lobby's voice button (scripted taps),
+// heard the same way on every run.
 #include "RunProcess.h"
 
 #include <gmock/gmock.h>
@@ -52,7 +53,8 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
         const RunResult result =
             RunProgram({kTilehost, "run", packaged, "--fps", "0", "--frames", "600", "--runtime",
                         (dir / "rt").string(), "--audio-out", mix.string(), "--microphone",
-                        (dir / "demo" / "microphone.wav").string(), "--microphone-once"});
+                        (dir / "demo" / "microphone.wav").string(), "--microphone-once", "--input",
+                        TILEHOST_SOURCE_DIR "/games/demo/Input/voice-message.jsonl"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_THAT(result.output, HasSubstr("voice message of 3.01 s saved"));
         EXPECT_THAT(result.output, HasSubstr("playing the voice message (26488 frames at 8800 Hz)"));
@@ -67,9 +69,9 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
     sf_readf_float(file, mix.data(), info.frames);
     sf_close(file);
     EXPECT_EQ(info.frames, 599 * 800);    // 599 steps of 1/60 s after the first frame's zero step
-    EXPECT_GT(Rms(mix, 0.1, 3.9), 0.05);  // lobby music and clicks
-    EXPECT_GT(Rms(mix, 6.0, 8.0), 0.05);  // table music and the voice message
-    EXPECT_LT(Rms(mix, 9.85, 9.98), 0.001); // the music has faded out
+    EXPECT_GT(Rms(mix, 0.1, 3.9), 0.05); // lobby music and clicks
+    EXPECT_GT(Rms(mix, 4.2, 6.8), 0.05); // the voice message over the music, stepped back
+    EXPECT_GT(Rms(mix, 7.5, 9.5), 0.1);  // the music back at its volume once the message has played
 
     const fs::path voice = dir / "rt" / "persistent" / "voice" / "recordFile1.mp3";
     ASSERT_TRUE(fs::exists(voice));

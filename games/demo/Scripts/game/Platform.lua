@@ -1,13 +1,31 @@
 -- The demo's native side: the package version from the SDK, the crash reporter, and the text
 -- messages native code sends (a share result from the SDK, or `tilehost run --native-message`).
+-- Both show in small print at the foot of the screen ("Canvas/Footer").
 local Log = Host.KSV.Log
 
 local Platform = class("game.Platform")
+
+function Platform:Start()
+    self:Show()
+end
+
+function Platform:Show()
+    local footer = Host.Engine.GameObject.Find("Canvas/Footer")
+    if footer then
+        local text = self.version == "unknown" and "version unknown" or ("v" .. self.version)
+        if self.message then
+            text = text .. "  ·  " .. self.message
+        end
+        footer:GetComponent("Text").text = text
+    end
+end
 
 function Platform:Awake()
     local response = self.gameObject:GetComponent("PlatformResponse")
     response:OnReceiveMessage(function(msg)
         Log.Info("native message: " .. msg, "Platform")
+        self.message = msg
+        self:Show()
     end)
 
     -- On the desktop the SDK's Java classes come with --java-classpath (make run gives them);
@@ -34,6 +52,8 @@ function Platform:Awake()
         end
     end
     Host.PlatformManager.GetInstance():InitCrashReporter("tilehost-demo", true, "desktop", "demo player", version)
+    self.version = version
+    self:Show()
 end
 
 return Platform

@@ -1,20 +1,31 @@
--- One room of the lobby's room list: a ScrollListItem whose data is the room table the server
--- sent ({id, name, players}). The list re-binds the item as it scrolls; the item only shows.
+-- One room of the lobby's list: a ScrollListItem whose data is the room the server listed
+-- ({id, name, players, wind}). The list binds the item again as it scrolls; the item only shows.
 local RoomItem = class("game.RoomItem", nil, "Components.ScrollListItem")
 
 local Color = Host.Engine.Color
 local CHOSEN = Color(0.93, 0.78, 0.36, 0.95)
 local PLAIN = Color(0.08, 0.28, 0.18, 0.85)
 
+--- The wind of a room (1-4) as its character.
+RoomItem.winds = {"東", "南", "西", "北"}
+
+--- The texts an item shows for a room: name, players, wind.
+function RoomItem.Texts(room)
+    return room.name, string.format("%d/4", room.players or 0), RoomItem.winds[room.wind] or ""
+end
+
 function RoomItem:OnInit()
-    self.image = self.gameObject:GetComponent("Image")
-    self.label = self.gameObject.transform:GetChild(0).gameObject:GetComponent("Text")
+    local go = self.gameObject
+    self.image = go:GetComponent("Image")
+    self.name = go:FindComp("Name", "Text")
+    self.players = go:FindComp("Players", "Text")
+    self.wind = go:FindComp("Wind", "Text")
 end
 
 function RoomItem:OnData()
     local room = self.component.Data
-    if self.label and room then
-        self.label.text = string.format("%s   %d/4", room.name, room.players)
+    if self.name and room then
+        self.name.text, self.players.text, self.wind.text = RoomItem.Texts(room)
     end
 end
 

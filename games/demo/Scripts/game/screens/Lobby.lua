@@ -1,0 +1,158 @@
+-- The lobby: the server's rooms in a scroll list (name, players, wind). Tapping a room selects
+-- it and shows the Join button; Join asks the server for a seat and opens the table. The
+-- voice button records a message from the microphone and plays it back.
+local Log = Host.KSV.Log
+local App = require("game.App")
+local Model = require("game.Model")
+local Net = require("game.net.Client")
+local Sound = require("game.Sound")
+
+local Lobby = class("game.screens.Lobby")
+
+local LIST = "lobby.roomHandler.list"
+local JOIN = "lobby.roomHandler.join"
+
+local Object = Host.Engine.Object
+
+function Lobby:Start()
+    local go = self.gameObject
+    self.status = go:FindComp("Status", "Text")
+    self.join = go:FindGO("JoinButton")
+    self.voiceLabel = go:FindComp("VoiceButton/Label", "Text")
+    self.list = go:FindComp("Rooms/RoomList", "ScrollList")
+    go:FindComp("Player", "Text").text = Model.player or ""
+    self.join:SetActive(false)
+    self.list.OnChange:AddListener(function(index)
+        self:Selected(index)
+    end)
+    go:GetUIListener("JoinButton").onClick = function()
+        Sound.Click()
+        self:Join()
+    end
+    go:GetUIListener("VoiceButton").onClick = function()
+        Sound.Click()
+        self:Voice()
+    end
+    self.pushes = {Net.On("onRoomsChanged", function(push)
+        self:RoomChanged(push)
+    end)}
+    Sound.Music("lobby")
+end
+
+function Lobby:Open(args)
+    if args and args.offline then
+        self:Say("offline: no game server")
+        return
+    end
+    self:Say("asking for the rooms…")
+    Net.Request(LIST, {}, function(reply)
+        if not reply or reply.code ~= 200 then
+            self:Say("no rooms: " .. failure(reply))
+            return
+        end
+        self:ShowRooms(reply.rooms)
+    end)
+end
+
+-- Why a request failed, for the status line.
+local function failure(reply)
+    if not reply then
+        return "the server did not answer"
+    end
+    return tostring(reply.error or ("code " .. tostring(reply.code)))
+end
+
+function Lobby:Say(text)
+    if not Object.IsNull(self.status) then
+        self.status.text = text
+    end
+end
+
+function Lobby:ShowRooms(rooms)
+    Model.SetRooms(rooms)
+    -- The list binds its items a moment later and selects the first; the lobby starts with
+    -- none chosen (Update takes the selection away once the items show the new rooms).
+    self.binding = #rooms > 0
+    self.list.DataProvider = Model.rooms
+    Log.Info("Lobby", "{0} rooms in the list", {tostring(#rooms)})
+    self:Say(#rooms .. " rooms · tap one, then Join")
+end
+
+function Lobby:Update()
+    if self.binding then
+        local first = self.list.transform:GetChild(0)
+        local item = first and first.gameObject:GetComponent("ScrollListItem")
+        if item and item.Data == Model.rooms[1] then
+            self.binding = false
+            self.list.SelectedIndex = -1
+        end
+    end
+end
+
+function Lobby:Selected(index)
+    if self.binding then
+        return
+    end
+    local room = index >= 0 and Model.rooms[index + 1] or nil
+    self.chosen = room
+    self.join:SetActive(room ~= nil)
+    if room then
+        Log.Info("Lobby", "room {0} \"{1}\" chosen", {tostring(room.id), room.name})
+    end
+end
+
+function Lobby:RoomChanged(push)
+    local room = Model.SetPlayers(push.room, push.players)
+    Log.Info("Lobby", "room {0} now has {1} players ({2} joined)",
+        {tostring(push.room), tostring(push.players), tostring(push.by)})
+    if room then
+        -- The item showing it (if any) is bound again as the list scrolls; refresh it now.
+        for i = 0, self.list.transform.childCount - 1 do
+            local item = self.list.transform:GetChild(i).gameObject:GetComponent("ScrollListItem")
+            if item and item.Data == room then
+                item.Data = room
+            end
+        end
+    end
+end
+
+function Lobby:Join()
+    local room = self.chosen
+    if not room or self.joining then
+        return
+    end
+    self.joining = true
+    self:Say("joining " .. room.name .. "…")
+    Net.Request(JOIN, {room = room.id}, function(reply)
+        self.joining = false
+        if not reply or reply.code ~= 200 then
+            self:Say("cannot join: " .. failure(reply))
+            return
+        end
+        Model.room = reply.room
+        Model.seat = reply.seat or 0
+        Log.Info("Lobby", "joined room {0} as seat {1}", {tostring(reply.room.id), tostring(Model.seat)})
+        App.Show("Table", reply)
+    end)
+end
+
+function Lobby:Voice()
+    if Sound.Recording() then
+        local seconds = Sound.StopVoice()
+        self.voiceLabel.text = "Voice 语音"
+        self:Say(string.format("voice message of %.1f s", seconds or 0))
+    elseif Sound.RecordVoice() then
+        self.voiceLabel.text = "Stop 停止"
+        self:Say("recording… tap again to send")
+    else
+        self:Say("no microphone")
+    end
+end
+
+function Lobby:OnDestroy()
+    for _, handle in ipairs(self.pushes or {}) do
+        Net.Off(handle)
+    end
+end
+
+return Lobby
