@@ -170,11 +170,13 @@ void BindEngineAssets(Registry& r)
         .Method("Contains", &AssetBundle::Contains)
         .Doc("name", "true when the bundle has an asset of that name")
         .Method("LoadAsset", [](AssetBundle& b, std::string_view name) { return b.LoadAsset(name).get(); })
-        .Doc("name", "the asset of that name, or nil")
-        .Method("Unload", [](AssetBundle& b, bool unloadAllLoadedObjects) {
-            auto kept = b.Unload(unloadAllLoadedObjects);
-            if (g_resources) g_resources->Keep(std::move(kept));
-        })
+        .Doc("name",
+             "the asset of that name, or nil; \"<sprite>/<name>\" is a sprite of the sheet of a sprite asset")
+        .Method("Unload",
+                [](AssetBundle& b, bool unloadAllLoadedObjects) {
+                    auto kept = b.Unload(unloadAllLoadedObjects);
+                    if (g_resources) g_resources->Keep(std::move(kept));
+                })
         .Doc("unloadAllLoadedObjects", "closes the bundle; true also destroys the assets loaded from it");
 
     r.Class<ResourcesStatics>("Engine.Resources")
@@ -185,7 +187,8 @@ void BindEngineAssets(Registry& r)
                 [](const std::string& path, const std::string& kind) {
                     return ScriptResources().Load(path, KindNamed(kind)).get();
                 })
-        .Doc("path, kind", "the asset of the named kind at the resource path, or nil; an error for an unknown kind")
+        .Doc("path, kind",
+             "the asset of the named kind at the resource path, or nil; an error for an unknown kind")
         .Static("UnloadUnusedAssets", [] { return ScriptResources().UnloadUnusedAssets(); })
         .Doc("drops every cached asset nothing else holds; returns how many");
 }

@@ -85,13 +85,19 @@ const std::vector<std::string_view>& AssetKindExtensions(AssetKind kind)
     }
 }
 
+std::vector<std::shared_ptr<Sprite>> SpritesOf(const std::string& name, std::shared_ptr<Texture> texture,
+                                               std::optional<std::string_view> sheet)
+{
+    if (!sheet) return {Sprite::WholeTexture(name, std::move(texture))};
+    auto parsed = SpriteSheet::Parse(*sheet, std::move(texture), name);
+    if (parsed.Sprites().empty()) throw Error("sprite sheet " + name + " lists no sprites");
+    return parsed.Sprites();
+}
+
 std::shared_ptr<Sprite> SpriteOf(const std::string& name, std::shared_ptr<Texture> texture,
                                  std::optional<std::string_view> sheet)
 {
-    if (!sheet) return Sprite::WholeTexture(name, std::move(texture));
-    auto parsed = SpriteSheet::Parse(*sheet, std::move(texture), name);
-    if (parsed.Sprites().empty()) throw Error("sprite sheet " + name + " lists no sprites");
-    return parsed.Sprites().front();
+    return SpritesOf(name, std::move(texture), sheet).front();
 }
 
 std::shared_ptr<Asset> DecodeAsset(AssetKind kind, const std::string& name,

@@ -54,7 +54,11 @@ const std::vector<std::string_view>& AssetKindExtensions(AssetKind kind);
 std::shared_ptr<Asset> DecodeAsset(AssetKind kind, const std::string& name,
                                    std::span<const std::uint8_t> bytes,
                                    std::optional<std::string_view> sheet = std::nullopt);
-// The sprite of a texture: the first of its sheet, or the whole texture when there is no sheet.
+// The sprites of a texture: those of its sheet in the sheet's order (at least one), or the whole
+// texture when there is no sheet. Throws tilehost::Error naming `name` for a bad or empty sheet.
+std::vector<std::shared_ptr<Sprite>> SpritesOf(const std::string& name, std::shared_ptr<Texture> texture,
+                                               std::optional<std::string_view> sheet);
+// The first of SpritesOf.
 std::shared_ptr<Sprite> SpriteOf(const std::string& name, std::shared_ptr<Texture> texture,
                                  std::optional<std::string_view> sheet);
 // Whether the first bytes of a file (up to 64) can start an asset of that kind: the image,

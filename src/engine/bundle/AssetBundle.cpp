@@ -1,6 +1,8 @@
 #include "engine/bundle/AssetBundle.h"
 
 #include "engine/assets/JsonFields.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Error.h"
 #include "engine/scene/ObjectTemplate.h"
 
@@ -203,23 +205,44 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name)
 {
     if (IsUnloaded()) return nullptr;
     auto it = m_byName.find(std::string(name));
-    if (it == m_byName.end()) return nullptr;
-    if (auto loaded = m_loaded.find(m_assets[it->second].name); loaded != m_loaded.end())
-        return loaded->second;
+    if (it == m_byName.end()) return LoadSheetSprite(name);
     const AssetInfo& info = m_assets[it->second];
+    if (auto loaded = m_loaded.find(info.name); loaded != m_loaded.end()) return loaded->second;
     try {
-        const auto bytes = ReadEntry(info.entry, kMaxEntrySize);
-        std::optional<std::string> sheet;
-        if (!info.sheet.empty()) {
-            const auto sheetBytes = ReadEntry(info.sheet, kMaxIndexSize);
-            sheet.emplace(sheetBytes.begin(), sheetBytes.end());
-        }
-        auto asset = DecodeAsset(info.kind, info.name, bytes, sheet);
+        auto asset = Decode(info);
         m_loaded.emplace(info.name, asset);
         return asset;
     } catch (const Error& error) {
         throw Error("asset bundle " + m_origin + ": asset \"" + info.name + "\": " + error.what());
     }
+}
+
+std::shared_ptr<Asset> AssetBundle::Decode(const AssetInfo& info)
+{
+    const auto bytes = ReadEntry(info.entry, kMaxEntrySize);
+    if (info.sheet.empty()) return DecodeAsset(info.kind, info.name, bytes);
+    const auto sheetBytes = ReadEntry(info.sheet, kMaxIndexSize);
+    auto sprites =
+        SpritesOf(info.name, Texture::Decode(info.name, bytes),
+                  std::string_view(reinterpret_cast<const char*>(sheetBytes.data()), sheetBytes.size()));
+    auto first = sprites.front();
+    m_sheets[info.name] = std::move(sprites);
+    return first;
+}
+
+// "sheet/sprite": the sprite of that name in the sheet of the sprite asset "sheet".
+std::shared_ptr<Asset> AssetBundle::LoadSheetSprite(std::string_view name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == name.size()) return nullptr;
+    auto owner = m_byName.find(std::string(name.substr(0, slash)));
+    if (owner == m_byName.end() || m_assets[owner->second].sheet.empty()) return nullptr;
+    const std::string& ownerName = m_assets[owner->second].name;
+    LoadAsset(ownerName);
+    const std::string_view spriteName = name.substr(slash + 1);
+    for (const auto& sprite : m_sheets[ownerName])
+        if (sprite->Name() == spriteName) return sprite;
+    return nullptr;
 }
 
 std::shared_ptr<Asset> AssetBundle::LoadFirstAsset()
@@ -231,8 +254,14 @@ std::shared_ptr<Asset> AssetBundle::LoadFirstAsset()
 std::vector<std::shared_ptr<Asset>> AssetBundle::LoadedAssets() const
 {
     std::vector<std::shared_ptr<Asset>> assets;
-    for (const auto& info : m_assets)
-        if (auto it = m_loaded.find(info.name); it != m_loaded.end()) assets.push_back(it->second);
+    for (const auto& info : m_assets) {
+        auto it = m_loaded.find(info.name);
+        if (it == m_loaded.end()) continue;
+        assets.push_back(it->second);
+        // The sheet's first sprite is the asset itself.
+        if (auto sheet = m_sheets.find(info.name); sheet != m_sheets.end())
+            assets.insert(assets.end(), std::next(sheet->second.begin()), sheet->second.end());
+    }
     return assets;
 }
 
@@ -245,6 +274,7 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::Unload(bool unloadAllLoadedObje
         kept.clear();
     }
     m_loaded.clear();
+    m_sheets.clear();
     m_archive.reset();
     MarkDestroyed();
     return kept;

@@ -50,11 +50,14 @@ class AssetBundle : public Object {
     bool Contains(std::string_view name) const { return m_byName.contains(std::string(name)); }
 
     // The asset of that name, decoded on first use; none when the bundle has no such asset or was
-    // unloaded. Throws tilehost::Error naming the bundle and the asset when it does not decode.
+    // unloaded. A sprite with a sheet is its sheet's first sprite; every sprite of the sheet is
+    // the asset "<sprite asset>/<sprite name>" ("UI/tiles/11": sprite "11" of the sheet of the
+    // sprite asset "UI/tiles"), unless the index lists an asset of exactly that name. Throws
+    // tilehost::Error naming the bundle and the asset when it does not decode.
     std::shared_ptr<Asset> LoadAsset(std::string_view name);
     // LoadAsset of the first name; none for an empty bundle.
     std::shared_ptr<Asset> LoadFirstAsset();
-    // The assets loaded so far.
+    // The assets loaded so far (with every sprite of a sheet loaded).
     std::vector<std::shared_ptr<Asset>> LoadedAssets() const;
 
     // Closes the archive. With `unloadAllLoadedObjects` the assets loaded from it are destroyed
@@ -69,12 +72,16 @@ class AssetBundle : public Object {
     AssetBundle(std::string origin, std::unique_ptr<Archive> archive);
     void ReadIndex();
     std::vector<std::uint8_t> ReadEntry(const std::string& entry, std::uint64_t limit) const;
+    std::shared_ptr<Asset> Decode(const AssetInfo& info);
+    std::shared_ptr<Asset> LoadSheetSprite(std::string_view name);
 
     std::string m_origin;
     std::unique_ptr<Archive> m_archive;
     std::vector<AssetInfo> m_assets;
     std::unordered_map<std::string, std::size_t> m_byName;
     std::unordered_map<std::string, std::shared_ptr<Asset>> m_loaded;
+    // The sprites of each sprite asset with a sheet that was loaded, by asset name, in sheet order.
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Sprite>>> m_sheets;
 };
 
 // Whether `entry` is a plain relative archive name: not empty, no leading "/", no "\\", no NUL,

@@ -5,7 +5,9 @@
 // set, from that address instead.
 //
 // An asset comes from the asset bundle of the same name when the bundle manifest (the first
-// asset of the bundle "res") lists one, else from the packaged resources. Bundles are opened
+// asset of the bundle "res") lists one (its first asset), else from the packaged resources. A
+// name "<bundle>/<sprite>" whose bundle is listed is a sprite of the sheet that is the bundle's
+// first asset ("UI/tiles/11": sprite "11" of the bundle "ui/tiles"). Bundles are opened
 // with their dependencies and cached by lower-cased name until unloaded; the update copy
 // ("<persistent>/upd/res/<name>") wins over the packaged one ("<data>!assets/res/<name>").
 //
@@ -20,11 +22,11 @@
 #include <any>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,8 +104,8 @@ class ResManager : public engine::Behaviour {
     void UnLoadAllAB(bool unloadAllLoadedObjects);
     std::vector<std::string> GetAllABList() const;
     void UnloadUnusedAssets();
-    // The first asset of the bundle `name`, with its dependencies opened; none when the manifest
-    // does not list such a bundle or it does not open.
+    // The first asset of the bundle `name` (or the sheet's sprite "<bundle>/<sprite>"), with its
+    // dependencies opened; none when the manifest lists no such bundle or it does not open.
     std::shared_ptr<engine::Asset> LoadFromBundleImmediate(const std::string& name);
     // Opens the bundle file (update copy first); none when there is none or it does not open
     // (logged with the reason).
@@ -124,12 +126,16 @@ class ResManager : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
-    // Load without the clone: the bundle's first asset, else the packaged one (cache first).
+    // Load without the clone: the bundle's asset, else the packaged one (cache first).
     engine::Asset* LoadAsset(ResType type, const std::string& name);
     engine::Asset* PackagedAsset(ResType type, const std::string& name);
     engine::Asset* PackagedHit(ResType type, const std::string& name) const;
     template <class T> T* TypedLoad(ResType type, const std::string& name);
-    engine::Asset* BundleFirstAsset(const std::string& name);
+    // The bundle's first asset, or a sprite of its sheet ("<bundle>/<sprite>").
+    engine::Asset* BundleAsset(const std::string& name);
+    // The lower-case name of the listed bundle that holds `name`: the bundle of that name, else
+    // the bundle named by all but the last part. None when the manifest lists neither.
+    std::optional<std::string> BundleListing(const std::string& name) const;
     void CloseBundle(const std::string& bundleName, bool unloadAllLoadedObjects);
     static void CollectGarbage();
 

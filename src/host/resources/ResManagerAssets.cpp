@@ -83,7 +83,7 @@ engine::AssetKind ResManager::GetType(ResType type)
 engine::Asset* ResManager::LoadAsset(ResType type, const std::string& name)
 {
     if (engine::Asset* hit = PackagedHit(type, name)) return hit;
-    if (engine::Asset* asset = BundleFirstAsset(name)) return asset;
+    if (engine::Asset* asset = BundleAsset(name)) return asset;
     return PackagedAsset(type, name);
 }
 
@@ -102,9 +102,9 @@ engine::Asset* ResManager::PackagedAsset(ResType type, const std::string& name)
     if (resources == nullptr) return nullptr;
     engine::Asset* asset = resources->Cached(name, kind);
     if (asset == nullptr) asset = resources->Load(name, kind).get();
-    // Names the manifest does not list never come from a bundle: remembered, the next load of
-    // the same name and type skips the manifest and the kind's cache.
-    if (asset && (!m_manifest || !m_manifest->Contains(name)))
+    // Names no bundle of the manifest holds never come from a bundle: remembered, the next load
+    // of the same name and type skips the manifest and the kind's cache.
+    if (asset && !BundleListing(name))
         m_packagedHits[name][static_cast<std::size_t>(type)] = engine::Handle<engine::Asset>(asset);
     return asset;
 }
@@ -114,7 +114,7 @@ engine::Asset* ResManager::PackagedAsset(ResType type, const std::string& name)
 template <class T> T* ResManager::TypedLoad(ResType type, const std::string& name)
 {
     if (engine::Asset* hit = PackagedHit(type, name)) return static_cast<T*>(hit);
-    if (engine::Asset* asset = BundleFirstAsset(name)) return dynamic_cast<T*>(asset);
+    if (engine::Asset* asset = BundleAsset(name)) return dynamic_cast<T*>(asset);
     return static_cast<T*>(PackagedAsset(type, name));
 }
 
@@ -207,22 +207,37 @@ void ResManager::LoadAB(const std::vector<std::string>& abList)
         LoadAB(name);
 }
 
-engine::Asset* ResManager::BundleFirstAsset(const std::string& name)
+std::optional<std::string> ResManager::BundleListing(const std::string& name) const
 {
-    if (!m_manifest) return nullptr;
+    if (!m_manifest) return std::nullopt;
     // The manifest's names are lower-case: asked as given, "UI/Login" would open without its
     // dependencies.
-    const std::string lower = engine::ToLowerAscii(name);
-    if (!m_manifest->ContainsLower(lower)) return nullptr;
-    for (const auto& dependency : m_manifest->GetAllDependencies(lower))
+    std::string lower = engine::ToLowerAscii(name);
+    if (m_manifest->ContainsLower(lower)) return lower;
+    const std::size_t slash = lower.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == lower.size()) return std::nullopt;
+    lower.resize(slash);
+    if (m_manifest->ContainsLower(lower)) return lower;
+    return std::nullopt;
+}
+
+engine::Asset* ResManager::BundleAsset(const std::string& name)
+{
+    const auto bundleName = BundleListing(name);
+    if (!bundleName) return nullptr;
+    for (const auto& dependency : m_manifest->GetAllDependencies(*bundleName))
         LoadAB(dependency);
-    engine::AssetBundle* bundle = LoadAB(lower);
-    return bundle ? bundle->LoadFirstAsset().get() : nullptr;
+    engine::AssetBundle* bundle = LoadAB(*bundleName);
+    if (bundle == nullptr) return nullptr;
+    if (bundleName->size() == name.size()) return bundle->LoadFirstAsset().get();
+    // "UI/tiles/11": the sprite "11" of the sheet that is the first asset of the bundle "ui/tiles".
+    const auto first = bundle->FirstAssetName();
+    return first ? bundle->LoadAsset(*first + name.substr(bundleName->size())).get() : nullptr;
 }
 
 std::shared_ptr<engine::Asset> ResManager::LoadFromBundleImmediate(const std::string& name)
 {
-    engine::Asset* asset = BundleFirstAsset(name);
+    engine::Asset* asset = BundleAsset(name);
     return asset ? asset->shared_from_this() : nullptr;
 }
 

@@ -27,8 +27,10 @@ class BundleTest : public ::testing::Test {
         WriteFile(game / "Resources/UI/Lobby.json", std::string(R"({"object": {"name": "Lobby"}})"));
         WriteFile(game / "Resources/UI/pixels.png", AssetFixture("pixels4x4.png"));
         WriteFile(game / "Resources/UI/sheet.png", AssetFixture("sheet16x8.png"));
-        WriteFile(game / "Resources/UI/sheet.json",
-                  std::string(R"({"sprites": [{"name": "blue", "rect": [8, 0, 8, 8]}]})"));
+        WriteFile(
+            game / "Resources/UI/sheet.json",
+            std::string(
+                R"({"sprites": [{"name": "blue", "rect": [8, 0, 8, 8]}, {"name": "red", "rect": [0, 0, 8, 8]}]})"));
         WriteFile(game / "Resources/Sound/tone.wav", AssetFixture("tone.wav"));
         WriteFile(game / "Resources/Data/notes.txt", std::string("hello"));
         WriteFile(game / "bundles.json", std::string(R"({"root": "Resources", "bundles": [
@@ -89,6 +91,29 @@ TEST_F(BundleTest, OpensFromFileAndBytesAndLoadsInOrder)
     const auto empty = AssetBundle::OpenFile(m_dir.Path() / "out/base");
     EXPECT_FALSE(empty->FirstAssetName().has_value());
     EXPECT_EQ(empty->LoadFirstAsset(), nullptr);
+}
+
+TEST_F(BundleTest, EverySpriteOfASheetIsAnAssetSharingOneTexture)
+{
+    Build();
+    auto bundle = AssetBundle::OpenFile(m_dir.Path() / "out/ui/lobby");
+    // Asked before the sheet's own asset: the sheet is decoded once for both.
+    const auto red = std::dynamic_pointer_cast<Sprite>(bundle->LoadAsset("UI/sheet/red"));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->Name(), "red");
+    EXPECT_EQ(red->GetRect().x, 0.0f);
+    const auto first = bundle->LoadAsset("UI/sheet");
+    EXPECT_EQ(bundle->LoadAsset("UI/sheet/blue"), first);
+    EXPECT_EQ(std::dynamic_pointer_cast<Sprite>(first)->GetTexture(), red->GetTexture());
+    EXPECT_EQ(bundle->LoadAsset("UI/sheet/red"), red);
+    for (const char* none : {"UI/sheet/green", "UI/sheet/", "UI/pixels/red", "UI/Lobby/red", "/red"})
+        EXPECT_EQ(bundle->LoadAsset(none), nullptr) << none;
+    EXPECT_EQ(bundle->LoadedAssets().size(), 2u); // the first sprite once, and red
+
+    const Handle<Asset> handle(red.get());
+    bundle->Unload(true);
+    EXPECT_TRUE(handle.IsNull()); // destroyed with the bundle's own assets
+    EXPECT_EQ(bundle->LoadAsset("UI/sheet/red"), nullptr);
 }
 
 TEST_F(BundleTest, UnloadKeepsOrDestroysLoadedAssets)

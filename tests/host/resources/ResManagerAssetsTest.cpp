@@ -6,6 +6,7 @@
 #include "engine/bundle/BundleBuild.h"
 #include "engine/core/Files.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/graphics/Image.h"
 #include "host/HostFixture.h"
 #include "host/net/NetManagerCSResp.h"
 
@@ -31,6 +32,11 @@ class ResManagerAssets : public test::HostFixture {
         Write("Art/UI/Shop.json", R"({"object": {"name": "Shop"}})");
         Write("Art/UI/icon.png", Fixture("pixels4x4.png"));
         Write("Art/UI/bg.png", Fixture("sheet16x8.png"));
+        Write("Art/UI/tiles.png", Fixture("sheet16x8.png"));
+        Write("Art/UI/tiles.json", R"({"sprites": [{"name": "11", "rect": [0, 0, 8, 8]},
+                                                 {"name": "back", "rect": [8, 0, 8, 8], "border": [2, 2, 2, 2]}]})");
+        Write("Art/UI/Tile.json", R"({"object": {"name": "Tile", "components": [
+            {"type": "UI.Image", "fields": {"sprite": {"asset": "UI/tiles/back", "kind": "Sprite"}}}]}})");
         Write("Art/Common/font.txt", "common");
         Write("Art/Common/sound.wav", Fixture("tone.wav"));
         Write("Art/bundles.json", R"({"bundles": [
@@ -38,6 +44,8 @@ class ResManagerAssets : public test::HostFixture {
             {"name": "UI/Main", "assets": ["UI/Main.json"], "dependencies": ["common"]},
             {"name": "UI/Shop", "assets": ["UI/Shop.json"], "dependencies": ["common", "ui/main"]},
             {"name": "UI/icon", "assets": [{"path": "UI/icon.png", "kind": "Sprite"}]},
+            {"name": "UI/tiles", "assets": [{"path": "UI/tiles.png", "kind": "Sprite"}]},
+            {"name": "UI/Tile", "assets": ["UI/Tile.json"], "dependencies": ["ui/tiles"]},
             {"name": "common", "assets": ["Common/font.txt", "Common/sound.wav"]},
             {"name": "empty", "assets": []}]})");
     }
@@ -111,6 +119,26 @@ TEST_F(ResManagerAssets, TypedLoadsCheckTheKind)
     EXPECT_THROW(m.LoadText("Data/missing"), Error);
     EXPECT_THROW(m.Load(static_cast<ResType>(13), "Data/hello"), Error);
     EXPECT_THROW(m.Load(static_cast<ResType>(-1), "Data/hello"), Error);
+}
+
+TEST_F(ResManagerAssets, EverySpriteOfABundledSheetLoadsByBundleAndSpriteName)
+{
+    ResManager& m = Build();
+    engine::Sprite* back = m.LoadSprite("UI/tiles/back");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Name(), "back");
+    EXPECT_EQ(back->Border().left, 2.0f);
+    EXPECT_EQ(m.LoadSprite("ui/tiles/11"), m.LoadSprite("UI/tiles")); // the first sprite
+    EXPECT_EQ(m.LoadSprite("UI/tiles/11")->GetTexture(), back->GetTexture());
+    EXPECT_EQ(m.LoadSprite("UI/tiles/none"), nullptr);
+    EXPECT_EQ(m.LoadTexture("UI/tiles/back"), nullptr);
+    EXPECT_THAT(m.GetAllABList(), ElementsAre("ui/tiles"));
+    // A template's sprite field names the sprite the same way.
+    engine::GameObject* tile = m.LoadUI("UI/Tile");
+    ASSERT_TRUE(tile);
+    auto* image = tile->GetComponent<engine::Image>();
+    ASSERT_TRUE(image && image->GetSprite());
+    EXPECT_EQ(image->GetSprite().get(), back);
 }
 
 TEST_F(ResManagerAssets, BundleCacheByLowerCaseNameAndCopiedList)
@@ -259,6 +287,7 @@ TEST_F(ResManagerAssets, ScriptsLoadAssetsAndBundles)
         assert(#M:GetAllABList() == 2)
         M:UnLoadAllAB(true)
         assert(not Host.Engine.Object.IsNull(clip) and Host.Engine.Object.IsNull(sprite))
+        assert(M:LoadSprite("UI/tiles/back").name == "back", "a sprite of a bundled sheet")
         assert(Host.Engine.Resources.Load("Data/hello", "Text").text == "from packaged")
         local made = Host.Engine.Texture(8, 2)
         assert(made.width == 8 and made.height == 2 and made.filterMode == Host.Engine.FilterMode.Bilinear)
