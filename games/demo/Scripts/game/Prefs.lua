@@ -1,7 +1,5 @@
 -- Small settings kept across runs, as "key=value" lines in the file prefs.txt of the
 -- persistent data folder (keys are words; values are one line of text).
-local Log = Host.KSV.Log
-
 local Prefs = {}
 
 local values
@@ -61,7 +59,7 @@ function Prefs.Set(key, value)
     for _, k in ipairs(keys) do lines[#lines + 1] = k .. "=" .. t[k] .. "\n" end
     local f, err = io.open(file(), "w")
     if not f then
-        Log.Waring("cannot keep the setting " .. key .. ": " .. tostring(err), "Prefs")
+        Host.KSV.Log.Waring("cannot keep the setting " .. key .. ": " .. tostring(err), "Prefs")
         return false
     end
     f:write(table.concat(lines))
