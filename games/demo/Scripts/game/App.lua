@@ -93,6 +93,12 @@ function App:Start()
     local canvas = GameObject.Find("Canvas")
     Host.ResManager.GetInstance():LoadUI("UI/LobbyPanel", canvas.transform).transform:SetAsFirstSibling()
     Sound.Start()
+    -- A session lost anywhere but on the login screen brings the player back to it.
+    Net.On(Net.DISCONNECT, function()
+        if current ~= "Login" then
+            App.Show("Login", {message = "disconnected from the game server"})
+        end
+    end)
     App.Show(App.firstScreen)
 end
 

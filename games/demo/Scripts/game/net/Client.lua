@@ -2,6 +2,7 @@
 --   Net.Request(route, msg, function(reply) end)   reply a table; nil on timeout or disconnect
 --   Net.Notify(route, msg)
 --   Net.On(route, function(push) end) -> handle, Net.Off(handle)
+--   Net.On(Net.DISCONNECT, function(info) end): the session ended (info.error, a NetError code)
 -- The server's address comes from the environment variable TILEHOST_SERVER ("host:port"),
 -- which scripts/run-game sets when it starts the development server. Bodies are JSON; the
 -- routes the server's handshake gives a proto arrive decoded all the same.
@@ -10,6 +11,9 @@ local json = require("rapidjson")
 local Session = require("game.net.Session")
 
 local Client = {}
+
+--- The route Net.On hears when an established session ends: {error = a NetError code}.
+Client.DISCONNECT = "disconnect"
 
 --- Seconds a request waits for its answer.
 Client.timeout = 10
@@ -101,7 +105,9 @@ function Client.Connect(done)
         local wasUp = state == "up"
         state = "offline"
         session:Closed()
-        if not wasUp then
+        if wasUp then
+            session:Push(Client.DISCONNECT, {error = err})
+        else
             settle(false, "cannot reach the game server (error " .. err .. ")")
         end
     end)

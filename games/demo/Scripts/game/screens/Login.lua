@@ -25,8 +25,9 @@ function Login:Start()
     Sound.Music("lobby")
 end
 
-function Login:Open()
-    self:Say("")
+--- args.message: why the player is back on this screen.
+function Login:Open(args)
+    self:Say(args and args.message or "")
 end
 
 function Login:Say(text)
