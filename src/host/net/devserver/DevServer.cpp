@@ -6,9 +6,9 @@
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/PackageProtocol.h"
 #include "host/net/socket/PackageType.h"
+#include "lua/FolderModules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace tilehost::host {
@@ -37,16 +37,6 @@ const char* TypeName(std::int32_t type)
 std::string Text(ByteView bytes)
 {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// Module names are dotted words, so a require can never leave the server folder.
-bool IsModuleName(const std::string& name)
-{
-    if (name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
-        return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
-    return true;
 }
 
 } // namespace
@@ -89,16 +79,7 @@ DevServer::DevServer(DevServerOptions options) : m_options(std::move(options))
     m_handshake = JsonText::Write(response);
 
     m_env.Bind([this](lua::Registry& r) { BindDevServer(r, this); });
-    m_env.SetModuleLoader([folder = m_options.folder](
-                              const std::string& name) -> std::optional<lua::Environment::ModuleSource> {
-        if (!IsModuleName(name)) return std::nullopt;
-        std::string relative = name;
-        std::replace(relative.begin(), relative.end(), '.', '/');
-        const fs::path path = folder / (relative + ".lua");
-        if (!fs::is_regular_file(path)) return std::nullopt;
-        return lua::Environment::ModuleSource{engine::ReadFileText(path),
-                                              "@" + path.lexically_normal().string()};
-    });
+    m_env.SetModuleLoader(lua::FolderModuleLoader({m_options.folder}));
     const fs::path main = m_options.folder / "main.lua";
     m_env.Run(engine::ReadFileText(main), "@" + main.string());
 

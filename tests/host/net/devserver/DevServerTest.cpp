@@ -15,8 +15,10 @@
 namespace tilehost::host {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::filesystem::path kFixture = TILEHOST_SOURCE_DIR "/tests/host/net/devserver/fixture";
@@ -49,12 +51,13 @@ class DevServerTest : public ::testing::Test {
             return text;
         });
     }
-    // Polls the server on this thread until the client has ended; the lines it printed.
-    std::vector<std::string> Finish(DevServer& server, std::future<std::string>& output)
+    // Polls the server on this thread until the client has ended, the virtual clock advancing
+    // `step` seconds a poll; the lines it printed.
+    std::vector<std::string> Finish(DevServer& server, std::future<std::string>& output, double step = 0.01)
     {
         while (output.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
             server.Wait(std::chrono::milliseconds(10));
-            server.Poll(now += 0.01);
+            server.Poll(now += step);
         }
         server.Poll(now += 0.01); // the close that ended the client
         std::vector<std::string> lines;
@@ -190,6 +193,40 @@ TEST_F(DevServerTest, RefusesUnusableFolders)
         }
     }
     std::filesystem::remove_all(root);
+}
+
+// The sample game's server: a round from the lobby to its end, the moves it refuses on the way.
+TEST_F(DevServerTest, TheDemoServerPlaysARoundFromTheLobbyToItsEnd)
+{
+    DevServer server(Options(TILEHOST_SOURCE_DIR "/games/demo/server"));
+    auto output = StartClient(server, "demo");
+    // The bots' pauses pass on the virtual clock, about one a poll.
+    const auto lines = Finish(server, output, 0.15);
+    ASSERT_GE(lines.size(), 10u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], R"(join before login {"code":401,"error":"log in first"})");
+    EXPECT_EQ(lines[2], "rooms 1000 first 1 Plum Hall 1 players 3 wind 1");
+    EXPECT_EQ(lines[3], "winds [1, 2, 3, 4]");
+    EXPECT_EQ(lines[4], R"(bad room {"code":400,"error":"no such room: 1001"})");
+    EXPECT_EQ(lines[5], R"(join {"code":200,"players":["demo player","Bot South","Bot West","Bot North"],)"
+                        R"("room":{"id":1,"name":"Plum Hall 1"},"seat":0})");
+    EXPECT_EQ(lines[6], "start hand 13 wall 84");
+    EXPECT_EQ(lines[7], R"(bad discard {"code":400,"error":"no such tile in hand"})");
+    EXPECT_EQ(lines[8], R"(bad claim {"code":400,"error":"no claim offered"})");
+    EXPECT_THAT(lines, Contains(HasSubstr("-> pong")));
+    EXPECT_THAT(lines, Contains(StartsWith("end winner 0 scores [8, ")));
+    EXPECT_THAT(lines, Contains(HasSubstr(" sum 0 turns ")));
+    EXPECT_THAT(lines, Contains(R"(after the end {"code":400,"error":"the round is over"})"));
+    EXPECT_EQ(lines.back(), R"(leave {"code":200})");
+    EXPECT_THAT(lines, Not(Contains("saw another seat's tile")));
+
+    std::vector<std::string> rounds; // the round log
+    for (const auto& line : log)
+        if (line.find("round {") != std::string::npos) rounds.push_back(line.substr(line.find("round {")));
+    ASSERT_GE(rounds.size(), 8u);
+    EXPECT_EQ(rounds[0],
+              R"(round {"event":"start","room":1,"seed":2623,"players":["demo player","Bot South",)"
+              R"("Bot West","Bot North"],"dealer":0})");
+    EXPECT_THAT(rounds.back(), StartsWith(R"(round {"event":"end","winner":0,"scores":[8,)"));
 }
 
 } // namespace
