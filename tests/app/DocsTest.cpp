@@ -128,7 +128,8 @@ class DocsTest : public test::AppTest {
 TEST_F(DocsTest, EveryExampleIsOfAKindThatIsRun)
 {
     const std::set<std::string> known{
-        "sh", "text", "json scene", "json bundle-index", "json bundle-manifest", "json bundle-build"};
+        "sh",      "text", "json scene", "json bundle-index", "json bundle-manifest", "json bundle-build",
+        "lua test"};
     for (const auto& block : DocumentBlocks())
         EXPECT_TRUE(known.contains(block.kind)) << block.where << ": ```" << block.kind;
     EXPECT_FALSE(BlocksOf("sh").empty());
@@ -170,6 +171,23 @@ TEST_F(DocsTest, TheSceneExampleIsAFirstSceneThatLoadsCleanly)
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_THAT(run.output, Not(HasSubstr("[Warning]"))); // an unknown field or type, say
         EXPECT_THAT(run.output, HasSubstr("[Game]hello from Game"));
+    }
+}
+
+// A test file of the kind game authors write, beside the demo's rules modules it requires.
+TEST_F(DocsTest, TheLuaTestExamplePasses)
+{
+    const auto tests = BlocksOf("lua test");
+    ASSERT_FALSE(tests.empty());
+    for (const char* module : {"hand", "tiles"})
+        Write(std::string("server/mahjong/") + module + ".lua",
+              ReadText(std::string(TILEHOST_SOURCE_DIR "/games/demo/server/mahjong/") + module + ".lua"));
+    for (const auto& block : tests) {
+        SCOPED_TRACE(block.where);
+        Write("server/mahjong/example_test.lua", block.text);
+        const auto run = Tilehost({"test", "game"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, ::testing::ContainsRegex("[1-9][0-9]* passed, 0 failed"));
     }
 }
 
