@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""Makes the demo's sounds at packaging time, so the game ships no recorded assets:
-   assets.py OUT_DIR  writes OUT_DIR/Resources/Sounds/*.wav and OUT_DIR/microphone.wav.
+"""Makes the demo's art and sounds at packaging time, so the game ships no drawn or recorded files:
+   assets.py GAME_DIR  writes into a copy of the game folder (scripts/package-game makes it and
+   then packages it; the same input gives the same bytes):
+   Bundles/UI/tiles, buttons, panels, felt (.png + .json sprite sheets, built into bundles by
+   Bundles/bundles.json), Resources/Sounds/*.wav and microphone.wav.
 
-lobby and table: two short music loops (a plucked arpeggio over a soft pad);
-tile1..tile3: clicks of tiles laid on the table; microphone.wav: a voice-like tone that
-the run plays as the microphone, so the demo can record a voice message."""
+Art (art/tiles.py, art/widgets.py): a sprite per tile code and "back"; 9-sliced buttons, panel,
+seat plate and felt. Sounds: lobby and table, two short music loops (a plucked arpeggio over a
+soft pad); tile1..tile3, clicks of tiles laid on the table; click, a button's tick;
+microphone.wav, a voice-like tone that the run plays as the microphone, so the demo can record
+a voice message."""
 import math
 import os
 import random
 import struct
 import sys
 import wave
+
+from art import tiles, widgets
 
 RATE = 22050
 
@@ -51,6 +58,13 @@ def click(pitch, seed):
             for i in range(n)]
 
 
+def tick():
+    """A short, soft button tick: a high blip that falls quickly."""
+    n = int(0.035 * RATE)
+    return [0.45 * math.sin(2 * math.pi * (3200 - 18000 * i / RATE) * i / RATE) * math.exp(-120 * i / RATE)
+            for i in range(n)]
+
+
 def voice(seconds=3.0, rate=16000):
     """Harmonics of a gliding fundamental under a syllable-like envelope."""
     out = []
@@ -62,14 +76,17 @@ def voice(seconds=3.0, rate=16000):
     return out
 
 
-def main(out):
-    sounds = os.path.join(out, "Resources", "Sounds")
+def main(game):
+    tiles.write(os.path.join(game, "Bundles"))
+    widgets.write(os.path.join(game, "Bundles"))
+    sounds = os.path.join(game, "Resources", "Sounds")
     c, am, f, g = [261.6, 329.6, 392.0], [220.0, 261.6, 329.6], [174.6, 220.0, 261.6], [196.0, 246.9, 293.7]
     write(os.path.join(sounds, "lobby.wav"), music([c, am, f, g]))
     write(os.path.join(sounds, "table.wav"), music([am, f, c, g], beat=0.2))
     for k, pitch in enumerate([1800, 2100, 2500], start=1):
         write(os.path.join(sounds, "tile%d.wav" % k), click(pitch, k))
-    write(os.path.join(out, "microphone.wav"), voice(), rate=16000)
+    write(os.path.join(sounds, "click.wav"), tick())
+    write(os.path.join(game, "microphone.wav"), voice(), rate=16000)
 
 
 if __name__ == "__main__":
