@@ -13,6 +13,7 @@ local LIST = "lobby.roomHandler.list"
 local JOIN = "lobby.roomHandler.join"
 
 local Object = Host.Engine.Object
+local UIExtent = Host.KSV.UIExtent
 
 function Lobby:Start()
     local go = self.gameObject
@@ -25,11 +26,11 @@ function Lobby:Start()
     self.list.OnChange:AddListener(function(index)
         self:Selected(index)
     end)
-    go:GetUIListener("JoinButton").onClick = function()
+    UIExtent.GetUIListener(go, "JoinButton").onClick = function()
         Sound.Click()
         self:Join()
     end
-    go:GetUIListener("VoiceButton").onClick = function()
+    UIExtent.GetUIListener(go, "VoiceButton").onClick = function()
         Sound.Click()
         self:Voice()
     end
@@ -97,6 +98,7 @@ function Lobby:Selected(index)
     self.chosen = room
     self.join:SetActive(room ~= nil)
     if room then
+        Sound.Click()
         Log.Info("Lobby", "room {0} \"{1}\" chosen", {tostring(room.id), room.name})
     end
 end

@@ -9,6 +9,8 @@ local Sound = require("game.Sound")
 
 local Login = class("game.screens.Login")
 
+local UIExtent = Host.KSV.UIExtent
+
 local LOGIN = "connector.entryHandler.login"
 
 --- The name the demo logs in with.
@@ -18,7 +20,7 @@ function Login:Start()
     local go = self.gameObject
     self.status = go:FindComp("Status", "Text")
     self.guide = Guide.new(go:FindGO("Guide"), go:FindGO("LoginButton"))
-    go:GetUIListener("LoginButton").onClick = function()
+    UIExtent.GetUIListener(go, "LoginButton").onClick = function()
         Sound.Click()
         self:LogIn()
     end
