@@ -4,9 +4,11 @@
 // when cross-fading) and raise its events at their times. States are shared objects so that
 // holders (scripts) never see one freed under them.
 //
-// Curves drive "localPosition.x|y|z", "localScale.x|y|z" and "m_IsActive" (active above 0.5).
+// Curves drive "localPosition.x|y|z", "localScale.x|y|z", "m_IsActive" (active above 0.5) and
+// "m_Color.r|g|b|a" (the colour of the object's UI graphic, e.g. an Image).
 // Events reach the AnimationEventReceivers of the animation's object; an event no component
 // takes is a warning naming the method, and an error from a method is logged and the walk goes on.
+// A ping-pong clip raises its events both ways, on the way back in reverse time order.
 #include "engine/assets/AnimationClip.h"
 #include "engine/scene/Behaviour.h"
 
@@ -17,6 +19,7 @@
 namespace tilehost::engine {
 
 class ComponentRegistry;
+class Transform;
 
 struct AnimationState {
     std::string name;
@@ -64,6 +67,7 @@ class Animation : public Behaviour {
     void FireEvents(const AnimationState& state, double from, double to, bool inclusive);
     // Blends the curves of the states played this frame by weight onto their targets.
     void Sample(const std::vector<std::shared_ptr<AnimationState>>& played);
+    static void SampleColour(Transform& target, char channel, float value);
     std::vector<std::shared_ptr<AnimationState>> m_states;
 };
 

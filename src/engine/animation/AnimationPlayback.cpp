@@ -7,6 +7,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/ui/canvas/Graphic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,17 +32,35 @@ std::string EventText(const AnimationState& state, const AnimationEvent& event)
 struct Blend {
     double sum = 0, weight = 0;
 };
+
+// The order events are met in on a pass from `from` to `to`: by time, backwards when the pass
+// runs backwards, and in file order among events at one time either way.
+std::vector<const AnimationEvent*> DueEvents(const std::vector<AnimationEvent>& events, double from, double to,
+                                             bool inclusive)
+{
+    const bool backward = to < from;
+    auto due = [&](double t) {
+        if (backward)
+            return (inclusive ? t <= from + kTimeSlack : t < from - kTimeSlack) && t >= to - kTimeSlack;
+        return (inclusive ? t >= from - kTimeSlack : t > from + kTimeSlack) && t <= to + kTimeSlack;
+    };
+    std::vector<const AnimationEvent*> met;
+    for (const AnimationEvent& event : events)
+        if (due(event.time)) met.push_back(&event);
+    if (backward)
+        std::stable_sort(met.begin(), met.end(),
+                         [](const AnimationEvent* a, const AnimationEvent* b) { return a->time > b->time; });
+    return met;
+}
 } // namespace
 
 void Animation::FireEvents(const AnimationState& state, double from, double to, bool inclusive)
 {
-    if (!state.clip) return;
+    if (!state.clip || state.clip->Events().empty()) return;
     const Handle<Animation> self(this);
-    const auto events = state.clip->Events(); // a method may replace the clip's state
-    for (const AnimationEvent& event : events) {
-        const bool due = (inclusive ? event.time >= from - kTimeSlack : event.time > from + kTimeSlack) &&
-                         event.time <= to + kTimeSlack;
-        if (!due) continue;
+    const auto clip = state.clip; // a method may replace the clip's state
+    for (const AnimationEvent* due : DueEvents(clip->Events(), from, to, inclusive)) {
+        const AnimationEvent& event = *due;
         bool taken = false;
         for (Component* component : GetGameObject().Components()) {
             auto* receiver = dynamic_cast<AnimationEventReceiver*>(component);
@@ -86,9 +105,27 @@ void Animation::Advance(AnimationState& state, double dt)
         if (state.time >= ends) state.time = 0; // the next pass's start already raised its events
         break;
     }
-    case WrapMode::PingPong: // no events on the way back; sampled mirrored
+    case WrapMode::PingPong: { // time runs over [0, 2 * length), sampled mirrored on the way back
+        double t = state.time, remaining = step;
+        bool first = inclusive;
+        for (int pass = 0; pass < kMaxLoopsPerFrame && remaining > kTimeSlack; ++pass, first = false) {
+            if (t < ends) { // forwards to the end
+                const double end = std::min(t + remaining, length);
+                FireEvents(state, t, end, first);
+                remaining -= end - t;
+                t = end >= ends ? length : end;
+            } else { // backwards to the start; the turning points raised their events on arrival
+                const double at = 2 * length - t;
+                const double end = std::max(at - remaining, 0.0);
+                FireEvents(state, at, end, first);
+                remaining -= at - end;
+                t = end <= kTimeSlack ? 0 : 2 * length - end;
+            }
+        }
         state.time = std::fmod(state.time + step, 2 * length);
+        if (state.time >= 2 * length - kTimeSlack) state.time = 0;
         break;
+    }
     case WrapMode::ClampForever:
         FireEvents(state, state.time, std::min(state.time + step, length), inclusive);
         state.time = std::min(state.time + step, length);
@@ -131,6 +168,10 @@ void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& playe
         if (dot == std::string::npos || dot + 2 != property.size()) continue;
         const std::string base = property.substr(0, dot);
         const char axis = property.back();
+        if (base == "m_Color" || base == "color") {
+            SampleColour(*target, axis, value);
+            continue;
+        }
         const bool position = base == "localPosition" || base == "m_LocalPosition";
         const bool scale = base == "localScale" || base == "m_LocalScale";
         if (!position && !scale) continue;
@@ -143,8 +184,27 @@ void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& playe
     }
 }
 
+void Animation::SampleColour(Transform& target, char channel, float value)
+{
+    Graphic* graphic = target.GetGameObject().GetComponent<Graphic>();
+    if (graphic == nullptr) return;
+    Color colour = graphic->GetColor();
+    switch (channel) {
+    case 'r': colour.r = value; break;
+    case 'g': colour.g = value; break;
+    case 'b': colour.b = value; break;
+    case 'a': colour.a = value; break;
+    default: return;
+    }
+    graphic->SetColor(colour);
+}
+
 void Animation::Update()
 {
+    // An idle animation costs nothing: no copy of the states, no sampling.
+    if (std::none_of(m_states.begin(), m_states.end(),
+                     [](const auto& state) { return state->enabled || state->fadeRate > 0; }))
+        return;
     const double dt = GetWorld().GetTime().DeltaTime();
     const Handle<Animation> self(this);
     const auto states = m_states; // event methods may add or replace states

@@ -1,11 +1,12 @@
 // Clips played by the legacy animation: wrap modes, events at clip times reaching the object's
-// receivers, cross-fades blending the sampled values, and activation curves.
+// receivers, cross-fades blending the sampled values, activation and colour curves.
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationEvents.h"
 
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/graphics/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,10 @@ TEST_F(ClipPlayback, WrapModesDecideTheTimeAndTheEventsOfEachPass)
          {10, 20, 30, 0, 10, 20},
          {"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4", "OnBegin@0", "OnMid@2", "OnMidToo@2"},
          true},
-        {"pingpong", {10, 20, 30, 40, 30, 20}, {}, true},
+        {"pingpong",
+         {10, 20, 30, 40, 30, 20},
+         {"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4", "OnMid@2", "OnMidToo@2"},
+         true},
     };
     for (const Case& c : cases) {
         recorder.got.clear();
@@ -116,6 +120,56 @@ TEST_F(ClipPlayback, CrossFadeBlendsTheStatesByWeightAndActivationFollowsItsCurv
     EXPECT_NEAR(X(), -40, 1e-3);
     EXPECT_FALSE(animation.IsPlaying("right"));
     EXPECT_FALSE(hand.ActiveSelf());
+}
+
+TEST_F(ClipPlayback, PingPongRaisesEachEventOncePerPassBothWaysAndTurnsWithoutRepeats)
+{
+    Add("swing", "pingpong");
+    animation.Play("swing");
+    std::vector<std::string> passes;
+    for (int frame = 0; frame < 9; ++frame) { // out to 0.4, back to 0, out to 0.1
+        engine.Step(0.1);
+        for (const auto& got : recorder.got)
+            passes.push_back(got);
+        recorder.got.clear();
+        passes.push_back("|");
+    }
+    EXPECT_EQ(passes, (std::vector<std::string>{"OnBegin@0", "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnLast@4",
+                                                "|", "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnBegin@0", "|",
+                                                "|"}));
+    EXPECT_EQ(std::round(X()), 10);
+    // A frame longer than the clip goes out, back and out again, each event at its turn.
+    Add("fast", "pingpong");
+    animation.Play("fast");
+    engine.Step(1.0); // 0 -> 0.4 -> 0 -> 0.2
+    EXPECT_EQ(recorder.got, (std::vector<std::string>{"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4",
+                                                      "OnMid@2", "OnMidToo@2", "OnBegin@0", "OnMid@2",
+                                                      "OnMidToo@2"}));
+    EXPECT_EQ(std::round(X()), 20);
+}
+
+TEST_F(ClipPlayback, ColourCurvesTintTheGraphicOfTheirTarget)
+{
+    GameObject& tile = engine.GetWorld().CreateGameObject("Tile", &hand.GetTransform(), true);
+    Image& image = *tile.AddComponent<Image>();
+    image.SetColor({1, 1, 1, 1});
+    animation.AddClip(AnimationClip::Parse("flash", R"({"wrapMode": "clamp", "curves": [
+        {"path": "Tile", "type": "Image", "property": "m_Color.g", "keys": [[0, 1], [0.2, 0.5]]},
+        {"path": "Tile", "type": "Image", "property": "m_Color.b", "keys": [[0, 1], [0.2, 0]]},
+        {"path": "Tile", "type": "Image", "property": "m_Color.a", "keys": [[0, 1], [0.2, 0.8]]},
+        {"path": "", "type": "Image", "property": "m_Color.r", "keys": [[0, 0], [0.2, 0]]}]})"));
+    animation.Play("flash");
+    engine.Step(0.1);
+    const Color half = image.GetColor();
+    EXPECT_FLOAT_EQ(half.r, 1); // no curve on it
+    EXPECT_NEAR(half.g, 0.75, 1e-5);
+    EXPECT_NEAR(half.b, 0.5, 1e-5);
+    EXPECT_NEAR(half.a, 0.9, 1e-5);
+    engine.Step(0.2);
+    const Color end = image.GetColor();
+    EXPECT_NEAR(end.g, 0.5, 1e-5);
+    EXPECT_NEAR(end.b, 0, 1e-5);
+    EXPECT_NEAR(end.a, 0.8, 1e-5); // the hand itself has no graphic: its curve is skipped
 }
 
 } // namespace
