@@ -216,7 +216,8 @@ TEST_F(DevServerTest, TheDemoServerPlaysARoundFromTheLobbyToItsEnd)
     EXPECT_THAT(lines, Contains(StartsWith("end winner 0 scores [8, ")));
     EXPECT_THAT(lines, Contains(HasSubstr(" sum 0 turns ")));
     EXPECT_THAT(lines, Contains(R"(after the end {"code":400,"error":"the round is over"})"));
-    EXPECT_EQ(lines.back(), R"(leave {"code":200})");
+    EXPECT_THAT(lines, Contains(R"(leave {"code":200})"));
+    EXPECT_EQ(lines.back(), R"(after leaving {"code":400,"error":"not at a table"})");
     EXPECT_THAT(lines, Not(Contains("saw another seat's tile")));
 
     std::vector<std::string> rounds; // the round log

@@ -242,6 +242,7 @@ class Demo:
                                                                    turns))
                 print("after the end", (await self.request("table.tableHandler.discard", {"tile": 11})).decode())
                 print("leave", (await self.request("table.tableHandler.leave", {})).decode())
+                print("after leaving", (await self.request("table.tableHandler.claim", {"action": "pass"})).decode())
                 return
 
 
