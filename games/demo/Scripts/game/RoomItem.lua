@@ -5,6 +5,10 @@ local RoomItem = class("game.RoomItem", nil, "Components.ScrollListItem")
 local Color = Host.Engine.Color
 local CHOSEN = Color(0.93, 0.78, 0.36, 0.95)
 local PLAIN = Color(0.08, 0.28, 0.18, 0.85)
+local GOLD = Color(0.93, 0.78, 0.36, 1)
+local DARK = Color(0.15, 0.1, 0.05, 1)
+local LIGHT = Color(1, 0.97, 0.88, 1)
+local PALE = Color(0.85, 0.95, 0.85, 1)
 
 --- The wind of a room (1-4) as its character.
 RoomItem.winds = {"東", "南", "西", "北"}
@@ -32,6 +36,9 @@ end
 function RoomItem:OnSelectChange(selected)
     if self.image then
         self.image.color = selected and CHOSEN or PLAIN
+        self.wind.color = selected and DARK or GOLD
+        self.name.color = selected and DARK or LIGHT
+        self.players.color = selected and DARK or PALE
     end
 end
 

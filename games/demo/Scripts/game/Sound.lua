@@ -47,7 +47,7 @@ end
 
 --- A button's click.
 function Sound.Click()
-    manager():Play("Sounds/tile3", 0.6)
+    manager():Play("Sounds/click", 0.8)
 end
 
 --- A tile laid on the table; the three tile sounds in turn, so a recorded run sounds the same

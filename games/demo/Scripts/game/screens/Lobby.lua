@@ -3,6 +3,7 @@
 -- voice button records a message from the microphone and plays it back.
 local Log = Host.KSV.Log
 local App = require("game.App")
+local Button = require("game.Button")
 local Model = require("game.Model")
 local Net = require("game.net.Client")
 local Sound = require("game.Sound")
@@ -13,7 +14,6 @@ local LIST = "lobby.roomHandler.list"
 local JOIN = "lobby.roomHandler.join"
 
 local Object = Host.Engine.Object
-local UIExtent = Host.KSV.UIExtent
 
 function Lobby:Start()
     local go = self.gameObject
@@ -26,14 +26,12 @@ function Lobby:Start()
     self.list.OnChange:AddListener(function(index)
         self:Selected(index)
     end)
-    UIExtent.GetUIListener(go, "JoinButton").onClick = function()
-        Sound.Click()
+    Button.Wire(go, "JoinButton", function()
         self:Join()
-    end
-    UIExtent.GetUIListener(go, "VoiceButton").onClick = function()
-        Sound.Click()
+    end)
+    Button.Wire(go, "VoiceButton", function()
         self:Voice()
-    end
+    end)
     self.pushes = {Net.On("onRoomsChanged", function(push)
         self:RoomChanged(push)
     end)}

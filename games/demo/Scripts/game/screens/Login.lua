@@ -2,14 +2,13 @@
 -- leaves only the login button uncovered. Logging in asks the game server, then shows the lobby.
 local Log = Host.KSV.Log
 local App = require("game.App")
+local Button = require("game.Button")
 local Guide = require("game.Guide")
 local Model = require("game.Model")
 local Net = require("game.net.Client")
 local Sound = require("game.Sound")
 
 local Login = class("game.screens.Login")
-
-local UIExtent = Host.KSV.UIExtent
 
 local LOGIN = "connector.entryHandler.login"
 
@@ -20,10 +19,9 @@ function Login:Start()
     local go = self.gameObject
     self.status = go:FindComp("Status", "Text")
     self.guide = Guide.new(go:FindGO("Guide"), go:FindGO("LoginButton"))
-    UIExtent.GetUIListener(go, "LoginButton").onClick = function()
-        Sound.Click()
+    Button.Wire(go, "LoginButton", function()
         self:LogIn()
-    end
+    end)
     Sound.Music("lobby")
 end
 
