@@ -32,14 +32,19 @@ local function keyPath(key)
     return "[" .. describe(key) .. "]"
 end
 
--- The path of the first difference and the two values there, or nil when equal.
-local function difference(actual, expected, path)
+-- The path of the first difference and the two values there, or nil when equal. A pair of
+-- tables already under comparison counts as equal, so tables that hold themselves end.
+local function difference(actual, expected, path, seen)
     if actual == expected then return nil end
     if type(actual) ~= "table" or type(expected) ~= "table" then return path, actual, expected end
-    local keys, seen = {}, {}
+    seen = seen or {}
+    seen[actual] = seen[actual] or {}
+    if seen[actual][expected] then return nil end
+    seen[actual][expected] = true
+    local keys, listed = {}, {}
     for _, t in ipairs({expected, actual}) do
         for key in pairs(t) do
-            if not seen[key] then seen[key], keys[#keys + 1] = true, key end
+            if not listed[key] then listed[key], keys[#keys + 1] = true, key end
         end
     end
     table.sort(keys, function(a, b)
@@ -48,7 +53,7 @@ local function difference(actual, expected, path)
         return tostring(a) < tostring(b)
     end)
     for _, key in ipairs(keys) do
-        local at, a, e = difference(actual[key], expected[key], path .. keyPath(key))
+        local at, a, e = difference(actual[key], expected[key], path .. keyPath(key), seen)
         if at then return at, a, e end
     end
     return nil

@@ -96,7 +96,14 @@ TEST_F(TestCommandTest, AssertionsSayWhatWasExpected)
           "end)\n"
           "test('ne', function() expect_ne({1}, {1}) end)\n"
           "test('false', function() expect_false(0, 'zero is true in Lua') end)\n"
-          "test('a missing key', function() expect_eq({a = 1}, {a = 1, b = 2}) end)\n");
+          "test('a missing key', function() expect_eq({a = 1}, {a = 1, b = 2}) end)\n"
+          "test('tables holding themselves', function()\n"
+          "  local a, b = {n = 1}, {n = 1}\n"
+          "  a.self, b.self = a, b\n"
+          "  expect_eq(a, b)\n"
+          "  b.n = 2\n"
+          "  expect_eq(a, b)\n"
+          "end)\n");
     Write("misuse_test.lua", "test('fine', function() end)\ntest(42, function() end)\n");
     const auto run = Tilehost({"test", "game"});
     EXPECT_EQ(run.exitCode, 1);
@@ -109,6 +116,7 @@ TEST_F(TestCommandTest, AssertionsSayWhatWasExpected)
     EXPECT_THAT(run.output, HasSubstr(":6: FAIL ne: expected anything but {1}\n"));
     EXPECT_THAT(run.output, HasSubstr(":7: FAIL false: zero is true in Lua: expected false or nil, got 0\n"));
     EXPECT_THAT(run.output, HasSubstr(":8: FAIL a missing key: differs at .b: expected 2, got nil"));
+    EXPECT_THAT(run.output, HasSubstr(":14: FAIL tables holding themselves: differs at .n: expected 2, got 1"));
     EXPECT_THAT(run.output, HasSubstr("game/misuse_test.lua: FAIL does not load: game/misuse_test.lua:2: "
                                       "test(name, fn): the name must be "
                                       "a string"));
