@@ -1,7 +1,8 @@
 // The packaged demo against its development server (started by scripts/run-game, as `make run`
-// does), played by a script of the test's own (demo/LoginDriver.lua) added under "DOV": the login
-// screen with its tutorial, the login over the game-server protocol, the lobby listing the
-// server's rooms, a room tapped. A second run on the same data never shows the tutorial again.
+// does), watched and played by a script of the test's own (demo/LoginDriver.lua) added under
+// "DOV": the login screen with its tutorial, the login button tapped through the tutorial's hole
+// by scripted input, the login over the game-server protocol, the lobby listing the server's
+// rooms, a room tapped. A second run on the same data never shows the tutorial again.
 #include "AppFixture.h"
 
 #include <rapidjson/document.h>
@@ -34,6 +35,9 @@ class RunDemoLoginTest : public test::AppTest {
         WriteText(demo / "Scripts/test/LoginDriver.lua",
                   ReadText(TILEHOST_SOURCE_DIR "/tests/app/demo/LoginDriver.lua"));
         AddDriverToTheScene();
+        // The login button's centre on the 1280x720 screen, tapped once the screen is up.
+        WriteText(root() / "login.jsonl", R"({"frame": 10, "type": "click", "x": 640, "y": 500})"
+                                          "\n");
     }
 
     void AddDriverToTheScene()
@@ -57,7 +61,8 @@ class RunDemoLoginTest : public test::AppTest {
     RunResult Play()
     {
         return RunProgram({TILEHOST_SOURCE_DIR "/scripts/run-game", kTilehost, demo.string(), "--fps", "60",
-                           "--frames", "180", "--runtime", (root() / "rt").string()});
+                           "--frames", "180", "--runtime", (root() / "rt").string(), "--input",
+                           (root() / "login.jsonl").string()});
     }
 
     fs::path demo;
@@ -68,6 +73,7 @@ TEST_F(RunDemoLoginTest, LogsInThroughTheTutorialAndListsTheServersRooms)
     const RunResult first = Play();
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_THAT(first.output, HasSubstr("driver: login screen, tutorial shown"));
+    EXPECT_THAT(first.output, HasSubstr("[Guide]a touch reached the highlighted button"));
     EXPECT_THAT(first.output, HasSubstr("[devserver] demo player logged in on session 1"));
     std::smatch lobby;
     ASSERT_TRUE(std::regex_search(first.output, lobby,

@@ -1,6 +1,7 @@
--- Plays the demo's first screens from inside the game, as a player would: taps the login
--- button, waits for the lobby to list the server's rooms, taps a room and sees the Join button.
--- Each step prints a "driver:" line for the test to read; "driver: done" ends the script.
+-- Watches the demo's first screens from inside the game and plays the lobby as a player would:
+-- reports the login screen (the test's scripted input taps its button), waits for the lobby to
+-- list the server's rooms, taps a room and sees the Join button. Each step prints a "driver:"
+-- line for the test to read; "driver: done" ends the script.
 local Log = Host.KSV.Log
 local App = require("game.App")
 local Model = require("game.Model")
@@ -11,10 +12,6 @@ local Driver = class("test.LoginDriver")
 
 local function say(text)
     Log.Info("driver: " .. text, "Driver")
-end
-
-local function tap(path)
-    Host.KSV.UIExtent.GetUIListener(Find(path), nil):OnPointerClick()
 end
 
 -- The texts a list item shows, joined.
@@ -32,7 +29,6 @@ local steps = {
             return false
         end
         say("login screen, tutorial " .. (Find("Overlay/Login/Guide") and "shown" or "not shown"))
-        tap("Overlay/Login/LoginButton")
         return true
     end,
     function(self)

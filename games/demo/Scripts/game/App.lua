@@ -55,6 +55,8 @@ function App.Show(name, args)
     local bundle = "UI/" .. name .. "Screen"
     local made = Host.ResManager.GetInstance():LoadUI(bundle, overlay.transform)
     if not made then
+        Net.Hold(false)
+        current, screen, pending = nil, nil, nil
         error("App.Show: no screen template " .. bundle, 2)
     end
     made.name = name
