@@ -3,6 +3,7 @@
 // touches, and the hand's animation clips play on the virtual clock.
 #include "host/HostFixture.h"
 
+#include "engine/render/Bitmap.h"
 #include "engine/ui/canvas/Screen.h"
 #include "engine/ui/input/Input.h"
 
@@ -24,8 +25,12 @@ class TableScreen : public test::HostFixture {
         host::ResManager::s_sourceFolder = kDemo / "Scripts";
         const fs::path ui = engine->GetResources()->Root() / "UI";
         fs::create_directories(ui);
-        for (const char* name : {"TableScreen.json", "HandDraw.json", "HandDiscard.json"})
+        for (const char* name : {"TableScreen.json", "HandDraw.json", "HandDiscard.json", "TileFlash.json"})
             fs::copy_file(kDemo / "Bundles" / "UI" / name, ui / name);
+        // Art for two tiles only (the demo's is drawn when it is packaged): the others show their faces.
+        engine::WritePng(ui / "tiles.png", engine::Bitmap(128, 88, {200, 30, 30, 255}));
+        std::ofstream(ui / "tiles.json") << R"({"sprites": [{"name": "11", "rect": [0, 0, 64, 88]},
+                                                            {"name": "back", "rect": [64, 0, 64, 88]}]})";
         // The framework's modules the screen uses, as stand-ins that record what they are asked.
         Env().Run(R"(
             sent, sounds, shown, handlers = {}, {}, {}, {}
@@ -55,6 +60,10 @@ class TableScreen : public test::HostFixture {
             function count(path) local n = 0 for _ in active(path):gmatch("%S+") do n = n + 1 end return n end
             function shows(path) return GameObject.Find(path) ~= nil end
             function text(path) return GameObject.Find(path):GetComponent("UI.Text").text end
+            function sprite(path)
+                local s = GameObject.Find(path):GetComponent("UI.Image").sprite
+                return s and s.name or ""
+            end
             function y(path) return GameObject.Find(path).transform.localPosition.y end
             -- What was asked of the server since the last call: "route key=value".
             function requests()
@@ -140,6 +149,11 @@ TEST_F(TableScreen, PushesBeforeTheStartWaitAndTheDealShowsTheSortedHand)
                   ".luaScriptObj:Codes(), ' ')"),
               "11 12 12 13 19 22 25 25 31 33 41 45 47");
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 13);
+    // Tiles with art show their sprite, the others their face written on them.
+    EXPECT_EQ(Str("sprite('Overlay/Table/Hand/Tile1') .. '|' .. text('Overlay/Table/Hand/Tile1/Label')"), "11|");
+    EXPECT_EQ(Str("sprite('Overlay/Table/Seat2/Tile1')"), "back");
+    EXPECT_EQ(Str("sprite('Overlay/Table/Hand/Tile2') .. '|' .. text('Overlay/Table/Hand/Tile2/Label')"),
+              "|\xE4\xBA\x8C\xE8\x90\xAC");
     EXPECT_EQ(Str("text('Overlay/Table/Wall')"), "Wall 83");
     EXPECT_EQ(Str("text('Overlay/Table/Info/Seat2')"), "West\nBot West\n0");
     EXPECT_EQ(Str("heard()"), "music table");
@@ -226,8 +240,10 @@ TEST_F(TableScreen, AClaimOfferShowsItsActionsAndAPongMovesTheTilesToAMeld)
     EXPECT_EQ(Str("heard()"), "music table tile"); // another seat's discard is laid with a click
     Run("push('onClaimOffer', {tile = 25, from = 3, actions = {'pong', 'pass'}})");
     Frames(1);
-    EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Label Pong Pass");
-    EXPECT_EQ(Str("text('Overlay/Table/Prompt/Label')"), "5\xE2\x97\x8F");
+    EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Tile Label Pong Pass");
+    EXPECT_EQ(Str("text('Overlay/Table/Prompt/Label')"), "5\xE2\x97\x8F from North");
+    Frames(12); // the tile on offer flashes
+    EXPECT_LT(Lua<float>("Host.Engine.GameObject.Find('Overlay/Table/Prompt/Tile'):GetComponent('UI.Image').color.b"), 0.9f);
     Click({440 + 15 + 57, 230 + 8 + 23}); // Pong
     EXPECT_EQ(Str("requests()"), "table.tableHandler.claim action=pong");
     EXPECT_FALSE(Lua<bool>("shows('Overlay/Table/Prompt')"));
@@ -247,7 +263,7 @@ TEST_F(TableScreen, AClaimOfferShowsItsActionsAndAPongMovesTheTilesToAMeld)
     Run("sent = {}; push('onDiscard', {seat = 0, tile = 47}); push('onDraw', {seat = 0, tile = 33, wall = 80, "
         "canWin = true})");
     Frames(20);
-    EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Label Win Pass");
+    EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Tile Label Win Pass");
     EXPECT_TRUE(Lua<bool>("shows('Overlay/Table/YourTurn')"));
     Click({440 + 270 + 57, 230 + 8 + 23}); // Pass
     EXPECT_EQ(Str("requests()"), "table.tableHandler.claim action=pass");

@@ -5,6 +5,7 @@
 local Board = require("game.table.Board")
 local Net = require("game.net.Client")
 local Sound = require("game.Sound")
+local TileArt = require("game.table.TileArt")
 local Tiles = require("game.table.Tiles")
 
 local Log = Host.KSV.Log
@@ -31,6 +32,14 @@ function Table:Start()
     self.yourTurn = root:FindGO("YourTurn")
     self.prompt = root:FindGO("Prompt")
     self.promptLabel = root:GetUIComponent("Prompt/Label", "UI.Text")
+    self.promptTile = root:GetUIComponent("Prompt/Tile", "UI.Image")
+    self.promptFace = root:GetUIComponent("Prompt/Tile/Label", "UI.Text")
+    -- The tile that may be claimed flashes while the prompt is up.
+    self.flash = self.prompt:GetComponent("Animation")
+    local clip = Host.ResManager.GetInstance():Load(Host.ResType.Animation, "UI/TileFlash")
+    if clip then
+        self.flash:AddClip(clip, "flash")
+    end
     self.roundEnd = root:FindGO("RoundEnd")
     local templates = root:FindGO("Templates")
     self.board = Board.new(root, templates:FindGO("Face"), templates:FindGO("Back"))
@@ -49,7 +58,7 @@ function Table:Start()
         self:Continue()
     end
     self:SetTurn(false)
-    self.prompt:SetActive(false)
+    self:HidePrompt()
     self.roundEnd:SetActive(false)
     Sound.Music("table")
     self.started = true
@@ -94,7 +103,7 @@ function Table:onRoundStart(push)
     self.board:Start(push.players or {}, self.dealer, self.totals, push.wall)
     self.hand:Deal(push.hand or {})
     self.roundEnd:SetActive(false)
-    self.prompt:SetActive(false)
+    self:HidePrompt()
     self:SetTurn(false)
 end
 
@@ -107,7 +116,7 @@ function Table:onDraw(push)
     self.hand:Draw(push.tile)
     self:SetTurn(true)
     if push.canWin then
-        self:ShowPrompt({ "win", "pass" }, push.tile)
+        self:ShowPrompt({ "win", "pass" }, push.tile, "drawn")
     end
 end
 
@@ -118,7 +127,7 @@ function Table:onDiscard(push)
         end
         self.pending = false
         self:SetTurn(false)
-        self.prompt:SetActive(false) -- a self-drawn win not taken
+        self:HidePrompt() -- a self-drawn win not taken
     else
         Sound.Tile()
     end
@@ -126,11 +135,11 @@ function Table:onDiscard(push)
 end
 
 function Table:onClaimOffer(push)
-    self:ShowPrompt(push.actions or {}, push.tile)
+    self:ShowPrompt(push.actions or {}, push.tile, "from " .. Tiles.Wind(push.from or 0, self.dealer))
 end
 
 function Table:onPong(push)
-    self.prompt:SetActive(false)
+    self:HidePrompt()
     self.board:Ponged(push.seat, push.tile, push.from)
     if push.seat == 0 then
         self.hand:Pong(push.tile)
@@ -140,7 +149,7 @@ end
 
 function Table:onRoundEnd(push)
     self:SetTurn(false)
-    self.prompt:SetActive(false)
+    self:HidePrompt()
     self.totals = push.totals
     self.board:Scored(push.scores, push.totals)
     local title
@@ -188,7 +197,8 @@ function Table:Play(code)
     end)
 end
 
-function Table:ShowPrompt(actions, tile)
+--- Offers `actions` ("pong", "win", "pass") on `tile`; `whence` says where it comes from.
+function Table:ShowPrompt(actions, tile, whence)
     local offered = {}
     for _, action in ipairs(actions) do
         offered[action] = true
@@ -199,8 +209,17 @@ function Table:ShowPrompt(actions, tile)
             object:SetActive(offered[action] == true)
         end
     end
-    self.promptLabel.text = Tiles.Face(tile)
+    self.promptLabel.text = Tiles.Face(tile) .. " " .. whence
+    TileArt.Paint(self.promptTile, self.promptFace, tile)
     self.prompt:SetActive(true)
+    self.flash:Play("flash")
+end
+
+function Table:HidePrompt()
+    self.flash:Stop()
+    if self.prompt.activeSelf then
+        self.prompt:SetActive(false)
+    end
 end
 
 function Table:Claim(action)
@@ -208,7 +227,7 @@ function Table:Claim(action)
         return
     end
     Sound.Click()
-    self.prompt:SetActive(false)
+    self:HidePrompt()
     Net.Request("table.tableHandler.claim", { action = action }, function(reply)
         if not self.closed and (not reply or reply.code ~= 200) then
             Log.Waring("claim " .. action .. " refused: " .. tostring(reply and reply.error or "no reply"), "Table")

@@ -11,7 +11,7 @@ Layout.DRAWN_GAP = 18
 Layout.FACE = { w = 36, h = 50 }
 Layout.FACE_STEP = { x = 38, y = 52 }
 Layout.BACK = { w = 28, h = 40 }      -- seat 2, across the table
-Layout.SIDE_BACK = { w = 36, h = 26 } -- seats 1 and 3, at the sides
+Layout.SIDE_BACK = { w = 22, h = 30 } -- seats 1 and 3, at the sides
 Layout.BACK_STEP = 30
 
 --- The x of the hand's slot `index` (1-based) when `count` tiles stand in the hand, and of the
@@ -41,7 +41,7 @@ end
 
 -- The other seats' backs: seat 1 up the right edge, seat 2 along the top, seat 3 up the left.
 local BACKS = {
-    [1] = { x = 1214, y = 150, dx = 0, dy = 1 },
+    [1] = { x = 1222, y = 150, dx = 0, dy = 1 },
     [2] = { x = 430, y = 660, dx = 1, dy = 0 },
     [3] = { x = 30, y = 150, dx = 0, dy = 1 },
 }

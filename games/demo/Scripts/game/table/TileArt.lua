@@ -5,7 +5,7 @@ local Tiles = require("game.table.Tiles")
 local TileArt = {}
 
 --- Where the sprite of a tile is found: this prefix and the code ("11".."47") or "back".
-TileArt.prefix = "UI/Tiles/"
+TileArt.prefix = "UI/tiles/"
 
 -- The plain look when there is no art.
 local FACE_COLOUR = { 0.96, 0.94, 0.86, 1 }
