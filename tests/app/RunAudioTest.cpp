@@ -7,10 +7,10 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace tilehost::app::testing {
@@ -50,11 +50,10 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
     std::string mixes[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path mix = dir / ("mix" + std::to_string(run) + ".wav");
-        const RunResult result =
-            RunProgram({kTilehost, "run", packaged, "--fps", "0", "--frames", "600", "--runtime",
-                        (dir / "rt").string(), "--audio-out", mix.string(), "--microphone",
-                        (dir / "demo" / "microphone.wav").string(), "--microphone-once", "--input",
-                        TILEHOST_SOURCE_DIR "/games/demo/Input/voice-message.jsonl"});
+        const RunResult result = RunProgram(
+            {kTilehost, "run", packaged, "--fps", "0", "--frames", "600", "--runtime", (dir / "rt").string(),
+             "--audio-out", mix.string(), "--microphone", (dir / "demo" / "microphone.wav").string(),
+             "--microphone-once", "--input", TILEHOST_SOURCE_DIR "/games/demo/Input/voice-message.jsonl"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_THAT(result.output, HasSubstr("voice message of 3.01 s saved"));
         EXPECT_THAT(result.output, HasSubstr("playing the voice message (26488 frames at 8800 Hz)"));
@@ -68,7 +67,7 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
     std::vector<float> mix(static_cast<std::size_t>(info.frames) * 2);
     sf_readf_float(file, mix.data(), info.frames);
     sf_close(file);
-    EXPECT_EQ(info.frames, 599 * 800);    // 599 steps of 1/60 s after the first frame's zero step
+    EXPECT_EQ(info.frames, 599 * 800);   // 599 steps of 1/60 s after the first frame's zero step
     EXPECT_GT(Rms(mix, 0.1, 3.9), 0.05); // lobby music and clicks
     EXPECT_GT(Rms(mix, 4.2, 6.8), 0.05); // the voice message over the music, stepped back
     EXPECT_GT(Rms(mix, 7.5, 9.5), 0.1);  // the music back at its volume once the message has played

@@ -15,10 +15,10 @@ namespace tilehost::app::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test::ReadText;
 using test::WriteText;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kTilehost = TILEHOST_BINARY_DIR "/src/app/tilehost";
 
@@ -76,14 +76,16 @@ TEST_F(RunDemoLoginTest, LogsInThroughTheTutorialAndListsTheServersRooms)
     EXPECT_THAT(first.output, HasSubstr("[Guide]a touch reached the highlighted button"));
     EXPECT_THAT(first.output, HasSubstr("[devserver] demo player logged in on session 1"));
     std::smatch lobby;
-    ASSERT_TRUE(std::regex_search(first.output, lobby,
-                                  std::regex(R"(driver: lobby of demo player: (\d+) rooms listed, (\d+) in the list)")))
+    ASSERT_TRUE(std::regex_search(
+        first.output, lobby,
+        std::regex(R"(driver: lobby of demo player: (\d+) rooms listed, (\d+) in the list)")))
         << first.output;
     EXPECT_GT(std::stoi(lobby[1]), 4);
     EXPECT_EQ(lobby[1], lobby[2]);
     EXPECT_THAT(first.output, HasSubstr("driver: join button hidden"));
     // The third item of the list is the third room: tapped, it is selected and Join shows.
-    EXPECT_THAT(first.output, ::testing::ContainsRegex("driver: tapped \"[^\"]+\": selected 2, join button shown"));
+    EXPECT_THAT(first.output,
+                ::testing::ContainsRegex("driver: tapped \"[^\"]+\": selected 2, join button shown"));
     EXPECT_THAT(first.output, HasSubstr("driver: done"));
     EXPECT_THAT(ReadText(root() / "rt/persistent/prefs.txt"), HasSubstr("tutorial=done\n"));
 
