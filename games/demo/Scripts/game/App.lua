@@ -19,8 +19,11 @@ local pending      -- {object, name, args, frame}: a screen waiting for its Star
 --- The arguments of the screen shown last (also readable in the screen's Start).
 App.args = nil
 
---- The first screen the game shows.
+--- The first screen the game shows (nil: none).
 App.firstScreen = "Login"
+
+--- The template laid on "Canvas" behind every screen (nil: none).
+App.background = "UI/LobbyPanel"
 
 --- The name of the screen shown ("Login", "Lobby", "Table"), nil before the first.
 function App.Current()
@@ -91,9 +94,10 @@ function App:Awake()
 end
 
 function App:Start()
-    -- The felt behind every screen.
-    local canvas = GameObject.Find("Canvas")
-    Host.ResManager.GetInstance():LoadUI("UI/LobbyPanel", canvas.transform).transform:SetAsFirstSibling()
+    if App.background then
+        local canvas = GameObject.Find("Canvas")
+        Host.ResManager.GetInstance():LoadUI(App.background, canvas.transform).transform:SetAsFirstSibling()
+    end
     Sound.Start()
     -- A session lost anywhere but on the login screen brings the player back to it.
     Net.On(Net.DISCONNECT, function()
@@ -101,7 +105,9 @@ function App:Start()
             App.Show("Login", {message = "disconnected from the game server"})
         end
     end)
-    App.Show(App.firstScreen)
+    if App.firstScreen then
+        App.Show(App.firstScreen)
+    end
 end
 
 function App:Update()

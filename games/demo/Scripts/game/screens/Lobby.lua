@@ -39,6 +39,7 @@ function Lobby:Start()
 end
 
 function Lobby:Open(args)
+    Model.room = nil -- back from a table, or not yet at one
     if args and args.offline then
         self:Say("offline: no game server")
         return
