@@ -20,18 +20,14 @@ build: configure
 
 PACKAGED := $(BUILD)/games/$(notdir $(abspath $(GAME)))
 
-# Headless, the last frame is written as a PNG; WINDOW=1 shows the game in a window instead when
-# there is a display.
-SHOT ?= $(BUILD)/$(notdir $(abspath $(GAME)))-last-frame.png
-# Headless, what was heard is recorded to a WAV file; in a window it plays on the sound card.
-MIX ?= $(BUILD)/$(notdir $(abspath $(GAME)))-mix.wav
-ifeq ($(WINDOW)$(if $(DISPLAY)$(WAYLAND_DISPLAY),yes,no),1yes)
-RUN_DISPLAY := --window
-RUN_AUDIO := --audio sdl
-else
-RUN_DISPLAY := --screenshot $(FRAMES):$(SHOT)
-RUN_AUDIO := --audio-out $(MIX)
-endif
+# With a display (DISPLAY or WAYLAND_DISPLAY set) the game shows in a window and plays on the
+# sound card; WINDOW=0 runs headless all the same. Headless, a game with an input file
+# (Input/self-play.jsonl) plays itself and `make run` writes its screenshots, the recorded audio
+# and the run's log under $(BUILD)/run/ and prints a summary; another game runs FRAMES frames and
+# its last frame and mix are written there.
+WINDOW ?= $(if $(DISPLAY)$(WAYLAND_DISPLAY),1,0)
+RUN_DIR := $(BUILD)/run
+SELF_PLAY := $(abspath $(GAME))/Input/self-play.jsonl
 # A game that packages a microphone.wav hears it as the microphone.
 RUN_MICROPHONE = $$(test -f $(PACKAGED)/microphone.wav && echo --microphone $(PACKAGED)/microphone.wav)
 
@@ -42,10 +38,18 @@ endif
 
 run: build
 	@scripts/package-game $(TILEHOST) $(GAME) $(PACKAGED)
-	@scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) $(RUN_DISPLAY) $(RUN_PLATFORM) $(RUN_AUDIO) \
-	  $(RUN_MICROPHONE)
-	@case "$(RUN_DISPLAY)" in --screenshot*) echo "run: the last frame is in $(SHOT)";; esac
-	@case "$(RUN_AUDIO)" in --audio-out*) echo "run: what was heard is in $(MIX)";; esac
+ifeq ($(WINDOW),1)
+	@scripts/run-game $(TILEHOST) $(PACKAGED) --window --audio sdl $(RUN_PLATFORM) $(RUN_MICROPHONE)
+else
+	@if [ -f $(SELF_PLAY) ]; then \
+	  scripts/self-play $(TILEHOST) $(PACKAGED) $(SELF_PLAY) $(RUN_DIR) $(RUN_PLATFORM); \
+	else \
+	  rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && \
+	  scripts/run-game $(TILEHOST) $(PACKAGED) --frames $(FRAMES) --screenshot $(FRAMES):$(RUN_DIR)/last-frame.png \
+	    --audio-out $(RUN_DIR)/audio.wav $(RUN_PLATFORM) $(RUN_MICROPHONE) && \
+	  echo "run: the last frame is in $(RUN_DIR)/last-frame.png, what was heard in $(RUN_DIR)/audio.wav"; \
+	fi
+endif
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

@@ -126,4 +126,14 @@ std::string Display::Report() const
     return text;
 }
 
+std::string Display::DrawingReport() const
+{
+    const auto drawn = m_drawer->DrawnFrames();
+    char text[160];
+    std::snprintf(text, sizeof text, "draw calls: %lld in %lld frames drawn (%.1f a frame)",
+                  static_cast<long long>(m_drawer->TotalDrawCalls()), static_cast<long long>(drawn),
+                  drawn ? static_cast<double>(m_drawer->TotalDrawCalls()) / static_cast<double>(drawn) : 0.0);
+    return text;
+}
+
 } // namespace tilehost::app

@@ -5,6 +5,7 @@
 #include "engine/window/Window.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,12 @@ class Display {
     void BeforeFrame();
     // After each Step: screenshots of the frame, and the frame shown in the window.
     void AfterFrame();
+    // Writes the frame being stepped to `file` too.
+    void Shoot(const std::filesystem::path& file) { m_drawer->ShootThisFrame(file); }
     // ", 3 frames drawn, last 12 draw calls, 230 triangles, texture memory 1.2 MiB"
     std::string Report() const;
+    // "draw calls: 1200 in 40 frames drawn (30.0 a frame)"
+    std::string DrawingReport() const;
 
   private:
     engine::Engine& m_engine;

@@ -11,11 +11,13 @@
 #include "engine/frame/Engine.h"
 #include "engine/ui/UiSystem.h"
 #include "host/bridge/CSLuaBridge.h"
+#include "host/net/session/Protocol.h"
 #include "host/resources/ResManager.h"
 #include "host/setup/HostSetup.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -71,8 +73,63 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& options)
 struct RunResult {
     long long frames = 0;
     double busySeconds = 0;
+    std::vector<double> frameCosts; // seconds each frame took, in order
     bool stoppedAtError = false;
 };
+
+// The cost no more than 1% of the frames exceeded.
+double Percentile99(std::vector<double> costs)
+{
+    if (costs.empty()) return 0;
+    const auto at = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(costs.size()))) - 1;
+    std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(at), costs.end());
+    return costs[at];
+}
+
+// What a screenshot step wrote, for the report.
+struct StepShot {
+    fs::path file;
+    long long frame;
+    double gameTime;
+};
+
+// Screenshot steps write into --step-shots.
+void ConnectInputSteps(Engine& engine, const RunOptions& options, Display& display,
+                       std::vector<StepShot>& shots)
+{
+    engine::UiSystem* ui = engine::UiSystem::Of(engine);
+    engine::ScriptedInput* input = ui ? ui->GetScriptedInput() : nullptr;
+    if (input == nullptr) return;
+    input->SetScreenshotHandler([&, dir = options.stepShots](const std::string& file) {
+        shots.push_back({dir / file, static_cast<long long>(engine.GetTime().FrameCount()),
+                         engine.GetTime().TimeSinceStart()});
+        display.Shoot(dir / file);
+    });
+}
+
+// The lines after the first of the report, and whether the input's steps failed or were cut
+// short.
+bool ReportInput(Engine& engine, const std::vector<StepShot>& shots)
+{
+    engine::UiSystem* ui = engine::UiSystem::Of(engine);
+    const engine::ScriptedInput* input = ui ? ui->GetScriptedInput() : nullptr;
+    if (input == nullptr || input->Steps().Empty()) return true;
+    const engine::InputSteps& steps = input->Steps();
+    std::printf("input: %zu of %zu steps done\n", steps.Finished(), steps.Size());
+    for (const StepShot& shot : shots)
+        std::printf("screenshot: %s at frame %lld, %.3f s game time\n", shot.file.string().c_str(),
+                    shot.frame, shot.gameTime);
+    if (!steps.Failure().empty()) {
+        std::fprintf(stderr, "tilehost run: input step failed: %s\n", steps.Failure().c_str());
+        return false;
+    }
+    if (!steps.Done()) {
+        std::fprintf(stderr, "tilehost run: the run ended before the input's steps did, at %s\n",
+                     steps.Current().c_str());
+        return false;
+    }
+    return true;
+}
 
 // Frames paced at the chosen rate until the frame limit, a quit, Ctrl-C or (unless the run
 // keeps going) the first script error.
@@ -103,7 +160,9 @@ RunResult RunFrames(Engine& engine, const RunOptions& options, Display& display,
                     real);
         display.AfterFrame();
         ++result.frames;
-        result.busySeconds += std::chrono::duration<double>(Clock::now() - now).count();
+        const double cost = std::chrono::duration<double>(Clock::now() - now).count();
+        result.busySeconds += cost;
+        result.frameCosts.push_back(cost);
         if (period.count() > 0) {
             next += std::chrono::duration_cast<Clock::duration>(period);
             if (next < Clock::now()) next = Clock::now(); // behind: do not rush to catch up
@@ -138,6 +197,8 @@ int Run(const std::vector<std::string>& args)
     engine.GetWorld().LoadScene(firstScene);
     ReportMissingDOV(engine.GetWorld(), firstScene,
                      (options.gameDir / "Scenes" / (firstScene + ".json")).lexically_normal().string());
+    std::vector<StepShot> shots;
+    ConnectInputSteps(engine, options, *display, shots);
     std::unique_ptr<GameWatch> watch;
     if (options.watch) watch = std::make_unique<GameWatch>(options.gameDir);
     engine::EngineLog::Instance().Flush();
@@ -151,6 +212,14 @@ int Run(const std::vector<std::string>& args)
     std::printf("%s: %lld frames, %.3f s game time, mean frame cost %.3f ms%s\n",
                 engine.Settings().gameName.c_str(), result.frames, engine.GetTime().TimeSinceStart(),
                 result.frames ? result.busySeconds * 1000.0 / result.frames : 0.0, display->Report().c_str());
+    std::printf("frame cost: mean %.3f ms, 99th percentile %.3f ms\n",
+                result.frames ? result.busySeconds * 1000.0 / result.frames : 0.0,
+                Percentile99(result.frameCosts) * 1000.0);
+    std::printf("%s\n", display->DrawingReport().c_str());
+    const host::Protocol::MessageCounts messages = host::Protocol::Counts();
+    std::printf("messages: %llu sent, %llu received\n", static_cast<unsigned long long>(messages.sent),
+                static_cast<unsigned long long>(messages.received));
+    const bool inputPassed = ReportInput(engine, shots);
     display.reset();
     // The scene goes first (its script components still call into their environment), then
     // the environment.
@@ -162,7 +231,7 @@ int Run(const std::vector<std::string>& args)
     std::fflush(stdout);
     if (result.stoppedAtError)
         std::fprintf(stderr, "tilehost run: stopped at the first script error (--keep-going runs on)\n");
-    return console.ErrorCount() > 0 ? 1 : 0;
+    return console.ErrorCount() > 0 || !inputPassed ? 1 : 0;
 }
 
 const Command::Registration registration("run", "run a game folder (tilehost run GAME_DIR --help)", Run);

@@ -31,6 +31,11 @@ options:
   --script-key KEY    the key the game's scripts are enciphered with (default: game.json "scriptKey")
   --input FILE        scripted input: JSON lines of timed events by frame (clicks, drags, keys,
                       touches, text, native messages; format in src/engine/ui/input/ScriptedInput.h)
+                      and steps that act on the scene (wait for an object, tap or swipe it, take a
+                      screenshot, loop until an object shows; src/engine/ui/input/InputSteps.h).
+                      A step that fails or times out ends the run with 1, naming its line
+  --step-shots DIR    where the input's screenshot steps write their PNG files (default: the
+                      current folder)
   --help              this text
 )";
 
@@ -77,6 +82,8 @@ bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
             options.scriptKey = value();
         } else if (arg == "--input") {
             options.input = engine::ScriptedInput::Load(value());
+        } else if (arg == "--step-shots") {
+            options.stepShots = value();
         } else if (ParseRunAudioOption(args, i, options.audio)) {
         } else if (ParseRunPlatformOption(args, i, options.platform)) {
         } else if (ParseRunGuardOption(args, i, options.guard)) {

@@ -28,6 +28,7 @@ struct RunOptions {
     bool keepGoing = false; // run on after script errors (the exit code still reports them)
     bool watch = false;     // reload the scene when a script changes
     std::optional<engine::ScriptedInput> input; // --input FILE, read while parsing
+    std::filesystem::path stepShots;            // --step-shots DIR: where screenshot steps write
     engine::AudioSettings audio;
     RunPlatformSettings platform;
     RunGuardSettings guard;

@@ -57,6 +57,34 @@ TEST(RunDisplay, ScreenshotsOfTheFramesAskedForAtTheScreenSize)
     fs::remove_all(dir);
 }
 
+TEST(RunDisplay, InputStepsWriteTheirScreenshotsAndAFailedStepEndsTheRun)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tilehost-run-steps-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const fs::path game = MakeGame(dir / "game");
+    std::ofstream(dir / "in.jsonl") << R"({"wait": "Canvas/square"}
+{"screenshot": "shots/square.png"}
+{"tap": "Canvas/missing", "timeout": 5}
+{"quit": true}
+)";
+    const RunResult result = RunProgram(
+        {kTilehost, "run", game.string(), "--fps", "0", "--frames", "100", "--runtime", (dir / "rt").string(),
+         "--input", (dir / "in.jsonl").string(), "--step-shots", (dir / "steps").string()});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("Shots: 6 frames")); // stopped at the failure, not at 100
+    EXPECT_THAT(result.output, HasSubstr("tilehost run: input step failed: " + (dir / "in.jsonl").string() +
+                                         R"(:3: {"tap": "Canvas/missing", "timeout": 5}: timed out after 5 )"
+                                         "frames: 'Canvas/missing' is not active (no active child 'missing' "
+                                         "under 'Canvas')"));
+    EXPECT_THAT(result.output, HasSubstr("input: 2 of 4 steps done\nscreenshot: " +
+                                         (dir / "steps" / "shots" / "square.png").string() +
+                                         " at frame 1, 0.000 s game time"));
+    EXPECT_THAT(result.output, HasSubstr("messages: 0 sent, 0 received"));
+    EXPECT_EQ(engine::ReadPng(dir / "steps" / "shots" / "square.png").At(45, 720 - 45),
+              (engine::Color32{255, 0, 0, 255}));
+    fs::remove_all(dir);
+}
+
 TEST(RunDisplay, AWindowWithoutADisplayIsAClearError)
 {
     const fs::path dir = fs::temp_directory_path() / ("tilehost-run-nodisplay-" + std::to_string(getpid()));

@@ -20,8 +20,8 @@ FrameDrawer::~FrameDrawer()
 void FrameDrawer::OnRender()
 {
     m_frame = m_engine.GetTime().FrameCount();
-    m_drawing =
-        !m_renderer->IsHeadless() || m_settings.drawEveryFrame || m_settings.screenshots.Wants(m_frame);
+    m_drawing = !m_renderer->IsHeadless() || m_settings.drawEveryFrame ||
+                m_settings.screenshots.Wants(m_frame) || !m_extraShots.empty();
     if (!m_drawing) return;
     static const DrawList kEmpty;
     const DrawList* list = m_source ? m_source() : nullptr;
@@ -35,7 +35,9 @@ void FrameDrawer::FinishFrame()
 {
     if (!m_drawing) return;
     m_drawing = false;
-    const auto files = m_settings.screenshots.FilesFor(m_frame);
+    auto files = m_settings.screenshots.FilesFor(m_frame);
+    files.insert(files.end(), m_extraShots.begin(), m_extraShots.end());
+    m_extraShots.clear();
     if (!files.empty()) {
         const Bitmap frame = m_renderer->ReadPixels();
         for (const auto& file : files)

@@ -8,8 +8,10 @@
 #include "engine/render/ScreenshotPlan.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tilehost::engine {
 
@@ -36,6 +38,9 @@ class FrameDrawer {
     // After Engine::Step: writes this frame's screenshots and presents it. Throws tilehost::Error
     // when a screenshot cannot be written.
     void FinishFrame();
+    // Writes the frame being stepped to `file` as well (asked during the frame, before its
+    // render phase: by scripted input, say).
+    void ShootThisFrame(std::filesystem::path file) { m_extraShots.push_back(std::move(file)); }
     // Whether the current frame is (being) drawn: other drawing that shares the frame (the GUI)
     // draws only then.
     bool IsDrawingThisFrame() const { return m_drawing; }
@@ -59,6 +64,7 @@ class FrameDrawer {
     std::int64_t m_drawnFrames = 0;
     std::int64_t m_totalDrawCalls = 0;
     std::int64_t m_totalTriangles = 0;
+    std::vector<std::filesystem::path> m_extraShots;
 };
 
 } // namespace tilehost::engine

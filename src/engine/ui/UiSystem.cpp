@@ -48,7 +48,10 @@ void UiSystem::SetScriptedInput(ScriptedInput input)
 
 void UiSystem::RunInput()
 {
-    if (m_script) m_script->Feed(m_frame);
+    if (m_script) {
+        m_script->Feed(m_frame, m_engine.GetWorld(), Screen::Height());
+        if (m_script->QuitAsked() || !m_script->Steps().Failure().empty()) m_engine.Quit();
+    }
     ++m_frame;
     Input::BeginFrame(Screen::Height());
     World& world = m_engine.GetWorld();

@@ -40,7 +40,9 @@ class UiSystem {
 
     // Events read from a file (tilehost run --input), queued at the start of their frames; frame
     // 0 is the next frame this UI runs.
+    // The input ends the run (m_engine.Quit) when a quit step runs or a step fails.
     void SetScriptedInput(ScriptedInput input);
+    ScriptedInput* GetScriptedInput() { return m_script ? &*m_script : nullptr; }
     // Frames whose input phase ran.
     std::int64_t Frame() const { return m_frame; }
 

@@ -48,6 +48,7 @@ std::string String(const rapidjson::Value& line, const char* key)
 ScriptedInput ScriptedInput::Parse(std::string_view text, const std::string& origin)
 {
     ScriptedInput input;
+    input.m_steps.SetOrigin(origin);
     int number = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -64,7 +65,11 @@ ScriptedInput ScriptedInput::Parse(std::string_view text, const std::string& ori
             const rapidjson::Document line = ParseJsonDocument(row, where);
             if (!line.IsObject()) throw Error("expected a JSON object");
             auto frame = line.FindMember("frame");
-            if (frame == line.MemberEnd() || !frame->value.IsInt64() || frame->value.GetInt64() < 0)
+            if (frame == line.MemberEnd()) {
+                input.m_steps.Add(line, number, row);
+                continue;
+            }
+            if (!frame->value.IsInt64() || frame->value.GetInt64() < 0)
                 throw Error("\"frame\" must be a whole number of at least 0");
             const std::string type = String(line, "type");
             InputEvent e;
@@ -117,10 +122,14 @@ ScriptedInput ScriptedInput::Load(const std::string& path)
     return Parse(ReadFileText(path), path);
 }
 
-void ScriptedInput::Feed(std::int64_t frame)
+void ScriptedInput::Feed(std::int64_t frame, const World& world, int screenHeight)
 {
     while (m_next < m_events.size() && m_events[m_next].first <= frame)
         Input::Queue(m_events[m_next++].second);
+    if (m_steps.Empty() || m_steps.Done()) return;
+    const InputSteps::Hooks hooks{[](InputEvent e) { Input::Queue(std::move(e)); }, m_shoot,
+                                  [this] { m_quit = true; }};
+    m_steps.Run(world, screenHeight, hooks);
 }
 
 } // namespace tilehost::engine

@@ -16,9 +16,15 @@
 //
 // Positions are window pixels from the top-left corner. A malformed line is a tilehost::Error
 // naming the origin and the line number; nothing is queued then.
+//
+// Lines without "frame" are steps that look at the scene (wait for an object, tap it, swipe it,
+// take a screenshot, loop until an object shows, quit): InputSteps.h has their format. The steps
+// run one after another from frame 0; timed lines are queued at their frames all the same.
 #include "engine/ui/input/Input.h"
+#include "engine/ui/input/InputSteps.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,14 +35,28 @@ class ScriptedInput {
     static ScriptedInput Parse(std::string_view text, const std::string& origin);
     static ScriptedInput Load(const std::string& path);
 
-    // Queues the events of `frame` (and of earlier frames not yet queued).
-    void Feed(std::int64_t frame);
-    bool Done() const { return m_next >= m_events.size(); }
-    std::size_t Size() const { return m_events.size(); }
+    // Queues the events of `frame` (and of earlier frames not yet queued), then runs the steps
+    // of that frame against `world` on a screen `screenHeight` pixels high.
+    void Feed(std::int64_t frame, const World& world, int screenHeight);
+    bool Done() const { return m_next >= m_events.size() && m_steps.Done(); }
+    // Timed events and steps.
+    std::size_t Size() const { return m_events.size() + m_steps.Size(); }
+
+    const InputSteps& Steps() const { return m_steps; }
+    // Where screenshot steps go (the run writes the frame); without one they are only counted.
+    void SetScreenshotHandler(std::function<void(const std::string& file)> handler)
+    {
+        m_shoot = std::move(handler);
+    }
+    // A quit step ran.
+    bool QuitAsked() const { return m_quit; }
 
   private:
     std::vector<std::pair<std::int64_t, InputEvent>> m_events; // by frame, file order within one
     std::size_t m_next = 0;
+    InputSteps m_steps;
+    std::function<void(const std::string&)> m_shoot;
+    bool m_quit = false;
 };
 
 } // namespace tilehost::engine

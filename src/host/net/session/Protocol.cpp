@@ -9,6 +9,7 @@
 #include "host/net/socket/JsonText.h"
 #include "host/net/socket/PackageProtocol.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -29,6 +30,15 @@ Protocol::Protocol(std::weak_ptr<QuinceClient> client, std::shared_ptr<Transport
 {
     if (!transporter) throw Error("Protocol: no transporter given");
     transporter->onMessageProcesser(m_life.Guard([this](const NetBytes& frame) { processMessage(frame); }));
+}
+
+namespace {
+std::atomic<std::uint64_t> s_sent{0}, s_received{0};
+} // namespace
+
+Protocol::MessageCounts Protocol::Counts()
+{
+    return {s_sent.load(), s_received.load()};
 }
 
 Protocol::~Protocol()
@@ -92,6 +102,7 @@ void Protocol::send(std::string_view route, std::uint32_t id, const rapidjson::V
     if (state != ProtocolState::working || !messageProtocol) return;
     const Bytes message = messageProtocol->encode(route, id, msg);
     send(PackageType::PKG_DATA, message);
+    ++s_sent;
 }
 
 void Protocol::send(std::string_view route, std::uint32_t id, const std::string& msg)
@@ -130,6 +141,7 @@ void Protocol::processMessage(const NetBytes& frame)
         heartBeatService->resetTimeout(HeartBeatService::HeartBeatRecvType::OtherMsg);
         std::optional<Message> message = messageProtocol->decode(package.body);
         if (!message) return;
+        ++s_received;
         if (auto client = pc.lock()) client->ProcessMessage(*message);
         return;
     }

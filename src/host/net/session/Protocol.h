@@ -55,6 +55,13 @@ class Protocol : public std::enable_shared_from_this<Protocol> {
     void ImmediateSendHeartBeat();
     // The heartbeat's mean round trip in ms; 0 before the handshake made the heartbeat.
     std::int32_t SignalIntensity() const;
+
+    // Data messages (requests, notifies; responses, pushes) of every session of the process so
+    // far, for a run's report.
+    struct MessageCounts {
+        std::uint64_t sent = 0, received = 0;
+    };
+    static MessageCounts Counts();
     // The owning client, or null once it is gone.
     std::shared_ptr<QuinceClient> getQuinceClient() const { return pc.lock(); }
 
