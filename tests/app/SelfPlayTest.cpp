@@ -98,12 +98,12 @@ TEST(GoldenSelfPlay, TheDemoPlaysItselfThroughItsScreensAgainstItsServer)
     }
 
     // The server's round, replayed; a run that saw the round's end must have logged a round.
-    const auto events = test::RoundEvents(run.output);
+    const auto events = test::RoundEvents(log);
     if (taken.count("round-end.png") || !events.empty()) {
         EXPECT_THAT(test::CheckRound(events), ::testing::IsEmpty());
     }
 
-    // Music under the lobby and the table: the half second before each of their screenshots.
+    // Music from the lobby on: the half second before each screenshot but the login screen's.
     SF_INFO info{};
     SNDFILE* file = sf_open((out / "audio.wav").c_str(), SFM_READ, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
@@ -112,7 +112,7 @@ TEST(GoldenSelfPlay, TheDemoPlaysItselfThroughItsScreensAgainstItsServer)
     sf_close(file);
     for (const Shot& shot : shots) {
         const std::string name = shot.file.filename().string();
-        if (name.rfind("lobby", 0) != 0 && name.rfind("table", 0) != 0) continue;
+        if (name == "login.png") continue;
         EXPECT_GT(Rms(mix, info.channels, info.samplerate, shot.gameTime - 0.5, shot.gameTime), 0.01)
             << "silence before " << name << " at " << shot.gameTime << " s";
     }
