@@ -113,7 +113,7 @@ end
 function App:Update()
     self.frames = self.frames + 1
     openPending()
-    Net.Update(Time.time)
+    Net.Update(Time.realtimeSinceStartup) -- the network keeps real time, paused game or not
     Sound.Update()
 end
 

@@ -160,7 +160,7 @@ function Client.Hold(on)
     end
 end
 
---- Called every frame with the game time: requests past their time limit get nil.
+--- Called every frame with the time in seconds: requests past their time limit get nil.
 function Client.Update(now)
     session:Tick(now)
 end
