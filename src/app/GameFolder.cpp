@@ -59,6 +59,13 @@ std::string UseScriptKey(const std::string& key, const std::string& origin)
            " bytes long; only its first 16 bytes count";
 }
 
+bool IsGameTestFile(const fs::path& file)
+{
+    constexpr std::string_view suffix = "_test.lua";
+    const std::string name = file.filename().string();
+    return name.size() > suffix.size() && name.ends_with(suffix);
+}
+
 fs::path DefaultRuntimeDir(const std::string& gameName)
 {
     // The game name becomes one folder name, never a path.

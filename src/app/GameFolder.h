@@ -21,6 +21,9 @@ std::optional<std::string> GameScriptKey(const std::filesystem::path& gameDir);
 // when it is longer than the 16 bytes the cipher uses, else empty.
 std::string UseScriptKey(const std::string& key, const std::string& origin);
 
+// A game's Lua test file (NAME_test.lua): `tilehost test` runs them, `tilehost package` leaves them out.
+bool IsGameTestFile(const std::filesystem::path& file);
+
 // $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>.
 std::filesystem::path DefaultRuntimeDir(const std::string& gameName);
 

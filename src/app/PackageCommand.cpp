@@ -16,7 +16,8 @@ constexpr const char* kUsage = R"(usage: tilehost package GAME_DIR OUT_DIR [--sc
 
 Writes the game in GAME_DIR to OUT_DIR the way a shipped game is stored: everything but the
 plain scripts, the bundle sources and dot-files is copied, Scripts/ is enciphered with the
-game's script key (game.json "scriptKey", or --script-key) into OUT_DIR/Resources/LuaScripts/,
+game's script key (game.json "scriptKey", or --script-key) into OUT_DIR/Resources/LuaScripts/
+(the game's tests, *_test.lua, are left out),
 and the bundles Bundles/bundles.json declares are built into OUT_DIR/StreamingAssets/res/
 (with the manifest bundle "res", as `tilehost bundle build` does). OUT_DIR is
 replaced when it holds an earlier package (a game.json); any other folder that is not empty
@@ -70,6 +71,18 @@ void PrepareOutput(const fs::path& game, const fs::path& out)
     fs::remove_all(out);
 }
 
+// The scripts of the game as it ships: its tests are not part of it.
+void CopyScripts(const fs::path& from, const fs::path& to)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (!IsGameTestFile(entry.path()))
+            fs::copy(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
 int PackageMain(const std::vector<std::string>& args)
 {
     for (const auto& arg : args)
@@ -99,8 +112,7 @@ int PackageMain(const std::vector<std::string>& args)
     if (hasScripts) {
         const fs::path scripts = package.out / "Resources" / "LuaScripts";
         fs::create_directories(scripts);
-        fs::copy(package.game / "Scripts", scripts,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CopyScripts(package.game / "Scripts", scripts);
         counts = EncipherScripts(scripts, /*force=*/false);
     }
     std::size_t bundles = 0;

@@ -1,5 +1,6 @@
 // `tilehost test [DIR] [--verbose] [--timeout S]`: runs a game's Lua tests (*_test.lua).
 #include "app/Command.h"
+#include "app/GameFolder.h"
 #include "app/LuaTestRunner.h"
 #include "engine/core/Error.h"
 
@@ -84,9 +85,7 @@ std::vector<fs::path> FindTestFiles(const fs::path& folder)
             it.disable_recursion_pending();
             continue;
         }
-        const std::string name = it->path().filename().string();
-        constexpr std::string_view suffix = "_test.lua";
-        if (it->is_regular_file() && name.size() > suffix.size() && name.ends_with(suffix))
+        if (it->is_regular_file() && IsGameTestFile(it->path()))
             files.push_back((folder / fs::relative(it->path(), folder)).lexically_normal());
     }
     std::sort(files.begin(), files.end(),

@@ -35,11 +35,18 @@ TEST_F(SourceRunTest, PackagedGameRunsWithEncipheredScriptsOnly)
     MakeGame(kCountingGame);
     Write("Resources/Config/note.txt", "kept");
     Write(".luarc.json", "{}");
+    // The game's tests stay out of the package; a module whose name merely ends in "test" does not.
+    Write("Scripts/game/Game_test.lua", "test('starts', function() end)");
+    Write("Scripts/game/rules/Hand_test.lua", "test('sorts', function() end)");
+    Write("Scripts/game/rules/latest.lua", "return {}");
     const auto package = Tilehost({"package", "game", "shipped"});
     ASSERT_EQ(package.exitCode, 0) << package.output;
-    EXPECT_THAT(package.output, HasSubstr("2 script files enciphered"));
+    EXPECT_THAT(package.output, HasSubstr("3 script files enciphered"));
 
     const auto shipped = root() / "shipped";
+    EXPECT_FALSE(std::filesystem::exists(shipped / "Resources/LuaScripts/game/Game_test.lua"));
+    EXPECT_FALSE(std::filesystem::exists(shipped / "Resources/LuaScripts/game/rules/Hand_test.lua"));
+    EXPECT_TRUE(std::filesystem::exists(shipped / "Resources/LuaScripts/game/rules/latest.lua"));
     EXPECT_FALSE(std::filesystem::exists(shipped / "Scripts"));
     EXPECT_FALSE(std::filesystem::exists(shipped / ".luarc.json"));
     EXPECT_EQ(ReadText(shipped / "Resources/Config/note.txt"), "kept");
