@@ -60,7 +60,8 @@ function App.Show(name, args)
     if not made then
         Net.Hold(false)
         current, screen, pending = nil, nil, nil
-        error("App.Show: no screen template " .. bundle, 2)
+        error("App.Show: no screen template " .. bundle .. " (its bundle is built when the game is"
+              .. " packaged: make run, or scripts/package-game)", 2)
     end
     made.name = name
     current, screen = name, made
@@ -96,7 +97,12 @@ end
 function App:Start()
     if App.background then
         local canvas = GameObject.Find("Canvas")
-        Host.ResManager.GetInstance():LoadUI(App.background, canvas.transform).transform:SetAsFirstSibling()
+        local background = Host.ResManager.GetInstance():LoadUI(App.background, canvas.transform)
+        if background then
+            background.transform:SetAsFirstSibling()
+        else
+            Log.Waring("no background template " .. App.background, "App")
+        end
     end
     Sound.Start()
     -- A session lost anywhere but on the login screen brings the player back to it.
