@@ -78,7 +78,7 @@ ObjectIdentity Convert<ObjectIdentity>::Get(lua_State* L, int i)
 {
     if (lua_isnoneornil(L, i)) return {};
     if (Box* box = ToBox(L, i)) {
-        const void* address = box->holder ? box->holder->Get() : nullptr;
+        const void* address = BoxTarget(*box);
         return {address, address == nullptr};
     }
     return {lua_topointer(L, i), false};

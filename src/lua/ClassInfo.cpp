@@ -12,22 +12,15 @@
 
 namespace tilehost::lua {
 
+std::uintptr_t MakeBoxSecret()
+{
+    std::random_device random;
+    // The low bits carry the kind, so the secret leaves them clear.
+    return ((static_cast<std::uintptr_t>(random()) << 32) ^ random() ^ 0x9e3779b97f4a7c15ull) &
+           ~std::uintptr_t{7};
+}
+
 namespace {
-// Seals boxes, so that foreign userdata is never taken for one.
-std::uintptr_t Secret()
-{
-    static const std::uintptr_t secret = [] {
-        std::random_device random;
-        return (static_cast<std::uintptr_t>(random()) << 32) ^ random() ^ 0x9e3779b97f4a7c15ull;
-    }();
-    return secret;
-}
-
-std::uintptr_t SealOf(const void* box)
-{
-    return reinterpret_cast<std::uintptr_t>(box) ^ Secret();
-}
-
 std::map<std::type_index, std::string>& TypeNames()
 {
     static std::map<std::type_index, std::string> names;
@@ -50,52 +43,33 @@ void PushIdentityTable(lua_State* L)
     core.identityTable = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-class SharedHolder final : public Holder {
-  public:
-    SharedHolder(std::shared_ptr<void> owner, void* raw) : m_owner(std::move(owner)), m_raw(raw) {}
-    void* Get() const noexcept override { return m_raw; }
-    std::shared_ptr<void> Owner() const override { return m_owner; }
-
-  private:
-    std::shared_ptr<void> m_owner;
-    void* m_raw;
-};
-
-class BorrowedHolder final : public Holder {
-  public:
-    explicit BorrowedHolder(void* raw) : m_raw(raw) {}
-    void* Get() const noexcept override { return m_raw; }
-
-  private:
-    void* m_raw;
-};
-
-class EngineHolder final : public Holder {
-  public:
-    EngineHolder(const ClassInfo& cls, std::shared_ptr<void> slot, std::shared_ptr<void> owner)
-        : m_cls(cls), m_slot(std::static_pointer_cast<engine::ObjectSlot>(std::move(slot))),
-          m_owner(std::move(owner))
-    {
-    }
-    void* Get() const noexcept override
-    {
-        return m_slot->object ? m_cls.fromEngineObject(m_slot->object) : nullptr;
-    }
-    std::shared_ptr<void> Owner() const override { return m_owner; }
-
-  private:
-    const ClassInfo& m_cls;
-    std::shared_ptr<engine::ObjectSlot> m_slot;
-    std::shared_ptr<void> m_owner; // shared engine objects (assets) only
-};
+template <class B> void Destroy(Box& box)
+{
+    static_cast<B&>(box).~B();
+}
 
 int CollectBox(lua_State* L)
 {
-    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
-    if (box && box->holder) {
-        EnvCore::Running running(L); // a host object's destructor may call scripts
-        box->holder->~Holder();
-        box->holder = nullptr;
+    auto* box = ToBox(L, 1);
+    if (box == nullptr || KindOf(*box) == BoxKind::Collected) return 0;
+    EnvCore::Running running(L); // a host object's destructor may call scripts
+    const BoxKind kind = KindOf(*box);
+    box->seal = SealOf(box, BoxKind::Collected); // first: what the destructors reach finds it gone
+    switch (kind) {
+    case BoxKind::Borrowed:
+        Destroy<BorrowedBox>(*box);
+        break;
+    case BoxKind::Shared:
+        Destroy<SharedBox>(*box);
+        break;
+    case BoxKind::Engine:
+        Destroy<EngineBox>(*box);
+        break;
+    case BoxKind::SharedEngine:
+        Destroy<SharedEngineBox>(*box);
+        break;
+    case BoxKind::Collected:
+        break;
     }
     return 0;
 }
@@ -106,7 +80,19 @@ Box* ToBox(lua_State* L, int index)
     // Light userdata has no length, so it fails the size test.
     auto* box = static_cast<Box*>(lua_touserdata(L, index));
     if (box == nullptr || lua_rawlen(L, index) < sizeof(Box)) return nullptr;
-    return box->seal == SealOf(box) ? box : nullptr;
+    return static_cast<std::uintptr_t>(KindOf(*box)) < kBoxKinds ? box : nullptr;
+}
+
+std::shared_ptr<void> BoxOwner(const Box& box)
+{
+    switch (KindOf(box)) {
+    case BoxKind::Shared:
+        return static_cast<const SharedBox&>(box).owner;
+    case BoxKind::SharedEngine:
+        return static_cast<const SharedEngineBox&>(box).owner;
+    default:
+        return nullptr;
+    }
 }
 
 bool BoxIsA(const Box& box, const ClassInfo& target)
@@ -119,7 +105,7 @@ bool BoxIsA(const Box& box, const ClassInfo& target)
 void* CastBox(const Box& box, const ClassInfo& target)
 {
     if (!BoxIsA(box, target)) return nullptr;
-    void* p = box.holder ? box.holder->Get() : nullptr;
+    void* p = BoxTarget(box);
     if (p == nullptr) throw StaleError(box.cls->name + " was destroyed");
     for (const ClassInfo* c = box.cls; c != &target; c = c->base)
         p = c->toBase(p);
@@ -173,15 +159,14 @@ bool PushCachedObject(lua_State* L, std::int64_t instanceId)
 }
 
 namespace {
-// Allocates the box with its holder in one userdata, sets the metatable, leaves it on the stack.
-template <class H, class... A> void NewBox(lua_State* L, const ClassInfo& cls, A&&... args)
+// Makes the userdata of a box of layout B, sets its metatable and leaves it on the stack.
+template <class B> void NewBox(lua_State* L, BoxKind kind, B&& contents)
 {
-    constexpr size_t offset = (sizeof(Box) + alignof(H) - 1) / alignof(H) * alignof(H);
-    void* mem = lua_newuserdatauv(L, offset + sizeof(H), 0);
-    auto* box = new (mem) Box{SealOf(mem), &cls, nullptr};
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
-    lua_setmetatable(L, -2); // __gc is set, so the holder is destroyed even if construction fails
-    box->holder = new (static_cast<char*>(mem) + offset) H(std::forward<A>(args)...);
+    void* mem = lua_newuserdatauv(L, sizeof(B), 0);
+    auto* box = new (mem) B(std::move(contents));
+    box->seal = SealOf(box, kind);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, box->cls->metatable);
+    lua_setmetatable(L, -2); // sets __gc: from here the box is finalised
 }
 
 void Remember(lua_State* L, const void* identity)
@@ -205,9 +190,9 @@ void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std:
                   void* raw)
 {
     if (owner)
-        NewBox<SharedHolder>(L, cls, std::move(owner), raw);
+        NewBox(L, BoxKind::Shared, SharedBox{{{0, &cls}, raw}, std::move(owner)});
     else
-        NewBox<BorrowedHolder>(L, cls, raw);
+        NewBox(L, BoxKind::Borrowed, BorrowedBox{{0, &cls}, raw});
     Remember(L, identity);
 }
 
@@ -217,7 +202,7 @@ void ForgetDeadObjects(lua_State* L)
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         Box* box = ToBox(L, -1);
-        if (box && (!box->holder || box->holder->Get() == nullptr)) {
+        if (box && BoxTarget(*box) == nullptr) {
             lua_pushvalue(L, -2);
             lua_pushnil(L);
             lua_rawset(L, -5); // assigning nil to an existing field during lua_next is allowed
@@ -227,12 +212,15 @@ void ForgetDeadObjects(lua_State* L)
     lua_pop(L, 1);
 }
 
-void NewEngineBox(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> slot, std::int64_t instanceId,
+void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engine::ObjectSlot>& slot,
                   std::shared_ptr<void> owner)
 {
     if (cls.fromEngineObject == nullptr) throw Error(cls.name + " is not registered as an engine class");
-    NewBox<EngineHolder>(L, cls, cls, std::move(slot), std::move(owner));
-    Remember(L, instanceId);
+    if (owner)
+        NewBox(L, BoxKind::SharedEngine, SharedEngineBox{{{0, &cls}, slot}, std::move(owner)});
+    else
+        NewBox(L, BoxKind::Engine, EngineBox{{0, &cls}, slot});
+    Remember(L, slot->instanceId);
 }
 
 // Instance metatables: the tag and the finaliser every box needs.

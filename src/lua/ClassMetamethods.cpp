@@ -86,7 +86,7 @@ int InstanceToString(lua_State* L)
 {
     Box* box = ToBox(L, 1);
     if (box == nullptr) return luaL_error(L, "not a host object");
-    void* p = box->holder ? box->holder->Get() : nullptr;
+    void* p = BoxTarget(*box);
     if (p == nullptr)
         lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
     else

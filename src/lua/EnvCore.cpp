@@ -40,4 +40,23 @@ void EnvCore::ReleasePending()
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+std::shared_ptr<void> EnvCore::FindShared(const void* pointer) const
+{
+    auto it = m_shared.find(pointer);
+    return it == m_shared.end() ? nullptr : it->second.lock();
+}
+
+void EnvCore::RememberShared(const void* pointer, const std::shared_ptr<void>& slot)
+{
+    m_shared.insert_or_assign(pointer, slot);
+}
+
+void EnvCore::ForgetShared(const void* pointer)
+{
+    if (!OnOwnThread()) return;
+    auto it = m_shared.find(pointer);
+    // Only an expired entry: a newer handle of a value at the same address may have replaced it.
+    if (it != m_shared.end() && it->second.expired()) m_shared.erase(it);
+}
+
 } // namespace tilehost::lua

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <lua.hpp>
@@ -54,6 +55,13 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     // Drops the references queued by other threads; main thread only.
     void ReleasePending();
 
+    // The references that handles of the same value share (ScriptRef's shared form), by the
+    // value's address; each entry lives while a handle holds it. Environment's thread only,
+    // except ForgetShared, which does nothing elsewhere (a lookup then finds the entry expired).
+    std::shared_ptr<void> FindShared(const void* pointer) const;
+    void RememberShared(const void* pointer, const std::shared_ptr<void>& slot);
+    void ForgetShared(const void* pointer);
+
     // Called by the environment just before it closes the state.
     void Detach() { m_state.store(nullptr, std::memory_order_relaxed); }
 
@@ -97,6 +105,7 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     const char* m_threadToken;
     std::mutex m_mutex;
     std::vector<int> m_pending;
+    std::unordered_map<const void*, std::weak_ptr<void>> m_shared;
 };
 
 // The core of the environment that owns a state (kept in the state's extra space).

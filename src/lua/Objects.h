@@ -95,14 +95,19 @@ template <class T> void PushObject(lua_State* L, T* p)
         return;
     }
     if constexpr (IsEngineObject<T>) {
+        using U = std::remove_const_t<T>;
         const engine::Object* object = p;
-        // An asset reached by pointer still shares the ownership of its shared pointers.
-        if (const auto* asset = dynamic_cast<const engine::Asset*>(object))
-            if (auto owner = asset->weak_from_this().lock()) return PushShared(L, owner);
+        // An asset reached by pointer still shares the ownership of its shared pointers. Only an
+        // Object (or Asset) pointer may point at an asset without saying so.
+        if constexpr (std::is_base_of_v<engine::Asset, U>) {
+            if (auto owner = p->weak_from_this().lock()) return PushShared(L, owner);
+        } else if constexpr (std::is_base_of_v<U, engine::Asset>) {
+            if (const auto* asset = dynamic_cast<const engine::Asset*>(object))
+                if (auto owner = asset->weak_from_this().lock()) return PushShared(L, owner);
+        }
         if (PushCachedObject(L, object->InstanceId())) return;
         const ClassInfo* cls = FindClass(L, typeid(*object));
-        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(),
-                     object->InstanceId());
+        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot());
         return;
     }
     const void* id = detail::Identity(p);
@@ -127,11 +132,11 @@ template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
         const engine::Object* object = p.get();
         if (PushCachedObject(L, object->InstanceId())) {
             Box* box = ToBox(L, -1);
-            if (box && box->holder && box->holder->Owner()) return;
+            if (box && BoxShares(*box)) return;
             lua_pop(L, 1);
         }
         const ClassInfo* cls = FindClass(L, typeid(*object));
-        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(), object->InstanceId(),
+        NewEngineBox(L, cls ? *cls : ClassOf<std::remove_const_t<T>>(L), object->Slot(),
                      std::const_pointer_cast<std::remove_const_t<T>>(p));
         return;
     }
@@ -139,7 +144,7 @@ template <class T> void PushShared(lua_State* L, const std::shared_ptr<T>& p)
     // Reused only when it shares ownership of this object (not a borrowed or stale value).
     if (PushCachedObject(L, id)) {
         Box* box = ToBox(L, -1);
-        if (box && box->holder && box->holder->Owner() && IsObject<std::remove_const_t<T>>(L, -1)) return;
+        if (box && BoxShares(*box) && IsObject<std::remove_const_t<T>>(L, -1)) return;
         lua_pop(L, 1);
     }
     auto [cls, raw] = detail::DynamicClass(L, p.get());
@@ -161,7 +166,7 @@ template <class T> struct Convert<std::shared_ptr<T>> {
         T* p = ToObject<T>(L, i);
         if (p == nullptr) return nullptr;
         // Aliases the box's ownership; a borrowed object gives a non-owning pointer.
-        std::shared_ptr<const void> owner = ToBox(L, i)->holder->Owner();
+        std::shared_ptr<const void> owner = BoxOwner(*ToBox(L, i));
         if constexpr (std::is_base_of_v<engine::Asset, std::remove_const_t<T>>)
             if (!owner) owner = p->weak_from_this().lock(); // an asset whose Lua value only finds it
         return std::shared_ptr<T>(std::const_pointer_cast<void>(owner), p);

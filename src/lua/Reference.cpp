@@ -16,7 +16,28 @@ ScriptRef::ScriptRef(lua_State* L, int index)
     const void* pointer = lua_topointer(L, index);
     lua_pushvalue(L, index);
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    m_slot.reset(new Slot{SharedCoreOf(L), ref, pointer});
+    m_slot = std::make_shared<Slot>(SharedCoreOf(L), ref, pointer);
+}
+
+ScriptRef::ScriptRef(lua_State* L, int index, SharedTag)
+{
+    EnvCore& core = CoreOf(L);
+    const void* pointer = lua_topointer(L, index);
+    if (pointer == nullptr) { // not a collectable value: nothing to share
+        *this = ScriptRef(L, index);
+        return;
+    }
+    m_slot = std::static_pointer_cast<Slot>(core.FindShared(pointer));
+    if (m_slot) return;
+    *this = ScriptRef(L, index);
+    m_slot->shared = true;
+    core.RememberShared(pointer, m_slot);
+}
+
+ScriptRef::Slot::~Slot()
+{
+    if (shared) core->ForgetShared(pointer);
+    core->Release(ref);
 }
 
 lua_State* ScriptRef::Push(const char* what) const

@@ -16,6 +16,11 @@ class ScriptRef {
     ScriptRef() = default;
     // Takes a reference to the value at `index` of L (which must belong to an environment).
     ScriptRef(lua_State* L, int index);
+    // The same, but shares the one reference the environment keeps to that value for as long as
+    // any such handle holds it: for values many holders take (a class's methods, fetched by each
+    // of its components).
+    enum SharedTag { kShared };
+    ScriptRef(lua_State* L, int index, SharedTag);
 
     // True while the value is held and its environment lives.
     bool IsValid() const { return m_slot && m_slot->core->Alive(); }
@@ -52,7 +57,8 @@ class ScriptRef {
         std::shared_ptr<EnvCore> core;
         int ref;
         const void* pointer;
-        ~Slot() { core->Release(ref); }
+        bool shared = false; // listed among the environment's shared references
+        ~Slot();
     };
     std::shared_ptr<Slot> m_slot;
 };

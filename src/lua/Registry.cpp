@@ -60,13 +60,17 @@ Registry::Registry(lua_State* L) : m_state(L)
 
 Registry::~Registry() = default;
 
-const ClassInfo* Registry::Find(std::type_index type) const
+const ClassInfo* Registry::Find(const std::type_info& type) const
 {
+    // By address first: hashing and comparing a type_index reads the type's mangled name.
+    if (auto known = m_byTypeInfo.find(&type); known != m_byTypeInfo.end()) return known->second;
     auto it = m_byType.find(type);
-    return it == m_byType.end() ? nullptr : &it->second->info;
+    const ClassInfo* cls = it == m_byType.end() ? nullptr : &it->second->info;
+    m_byTypeInfo.emplace(&type, cls);
+    return cls;
 }
 
-const ClassInfo* FindClass(lua_State* L, std::type_index type)
+const ClassInfo* FindClass(lua_State* L, const std::type_info& type)
 {
     Registry* r = CoreOf(L).registry;
     return r ? r->Find(type) : nullptr;
@@ -112,6 +116,7 @@ Registry::Entry& Registry::EntryOf(std::type_index type, std::string_view name)
     Entry& e = m_entries.emplace_back(
         Entry{ClassInfo{std::string(name), type}, m_docs.classes.size(), 0, 0, 0, 0, 0, {}});
     m_byType.emplace(type, &e);
+    m_byTypeInfo.clear(); // it may remember this type as unregistered
     SetTypeName(type, std::string(name));
     m_docs.classes.push_back(ClassDoc{std::string(name), {}, {}});
     NewClassTables(e);
@@ -154,7 +159,8 @@ void Registry::SetBase(Entry& e, std::type_index base, void* (*toBase)(void*))
     lua_State* L = m_state;
     const ClassInfo* baseInfo = nullptr;
     if (base != typeid(void)) {
-        baseInfo = Find(base);
+        auto found = m_byType.find(base);
+        baseInfo = found == m_byType.end() ? nullptr : &found->second->info;
         if (baseInfo == nullptr)
             throw Error("base of " + e.info.name + " is not registered: register " + TypeName(base) +
                         " first");

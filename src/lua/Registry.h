@@ -86,7 +86,7 @@ class Registry {
     template <class T> Registry& Untyped();
     const std::vector<UntypedKind>& UntypedKinds() const { return m_untyped; }
 
-    const ClassInfo* Find(std::type_index type) const;
+    const ClassInfo* Find(const std::type_info& type) const;
     lua_State* State() const { return m_state; }
     const ApiDocs& Docs() const { return m_docs; }
 
@@ -117,6 +117,7 @@ class Registry {
     std::deque<Entry> m_entries;
     std::deque<OverloadSet> m_sets;
     std::unordered_map<std::type_index, Entry*> m_byType;
+    mutable std::unordered_map<const std::type_info*, const ClassInfo*> m_byTypeInfo; // Find's answers
     std::unordered_map<std::string, OverloadSet*> m_functions;
     ApiDocs m_docs;
     std::vector<UntypedKind> m_untyped;

@@ -5,6 +5,7 @@
 #include "lua/Reference.h"
 #include "lua/Stack.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class ScriptValue : public ScriptRef {
     std::string TypeName() const;
 };
 
+class ScriptFunction;
+
 class ScriptTable : public ScriptRef {
   public:
     using ScriptRef::ScriptRef;
@@ -58,6 +61,11 @@ class ScriptTable : public ScriptRef {
 
     // Whether the field is neither nil nor absent.
     bool Has(std::string_view key) const;
+
+    // table[name] for each of `names` (as many as `out` has), read in one protected call with
+    // metamethods run. A field holding a function fills its place in `out` with a handle sharing
+    // the environment's one reference to that function; any other value leaves it empty.
+    void GetFunctions(std::span<const char* const> names, std::span<ScriptFunction> out) const;
 
     // Pushes table[key] (metamethods run protected: their errors become ScriptError).
     lua_State* PushField(std::string_view key) const;

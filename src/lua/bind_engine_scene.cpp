@@ -30,7 +30,7 @@ Object& Require(Object* o, const char* what)
 int IsNullObject(lua_State* L)
 {
     Box* box = ToBox(L, 1);
-    lua_pushboolean(L, lua_isnoneornil(L, 1) || (box && (!box->holder || box->holder->Get() == nullptr)));
+    lua_pushboolean(L, lua_isnoneornil(L, 1) || (box && BoxTarget(*box) == nullptr));
     return 1;
 }
 

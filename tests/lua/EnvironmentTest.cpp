@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <new>
 #include <thread>
@@ -81,6 +82,54 @@ TEST_F(LuaFixture, ReferencesReleasedOnOtherThreadsWaitForTick)
     EXPECT_TRUE(Eval<bool>("weak[1] ~= nil")); // queued, not yet released
     env.Tick();
     EXPECT_TRUE(Eval<bool>("weak[1] == nil"));
+}
+
+// What components do as they wake: read their callbacks from their tables in one go.
+TEST_F(LuaFixture, FunctionsReadTogetherShareOneReferenceWhileHeld)
+{
+    Run(R"(
+        Base = {} Base.__index = Base
+        function Base:Start() return 'start' end
+        Class = setmetatable({}, {__index = Base}) Class.__index = Class
+        function Class:Update() end
+        a = setmetatable({Awake = 1}, Class)
+        b = setmetatable({}, Class)
+        weak = setmetatable({Class.Update}, {__mode = 'v'})
+        broken = setmetatable({}, {__index = function() error('no fields here') end})
+    )");
+    constexpr std::array<const char*, 3> names{"Awake", "Start", "Update"};
+    std::array<ScriptFunction, 3> fa, fb;
+    env.Global<ScriptTable>("a").GetFunctions(names, fa);
+    env.Global<ScriptTable>("b").GetFunctions(names, fb);
+    EXPECT_FALSE(fa[0].IsValid()); // a number is no function
+    EXPECT_FALSE(fb[0].IsValid()); // absent
+    ASSERT_TRUE(fa[1].IsValid() && fa[2].IsValid());
+    EXPECT_EQ(fa[1].Ref(), fb[1].Ref()); // found through two __index levels, one reference
+    EXPECT_EQ(fa[2].Ref(), fb[2].Ref());
+    EXPECT_EQ(Callable<std::string()>(fa[1], env.Global<ScriptTable>("a"), "Start")(), "start");
+
+    // The last handle let go: the reference goes, and the function can be collected.
+    Run("Class.Update = nil");
+    fa = {};
+    fb = {};
+    Run("collectgarbage()");
+    EXPECT_TRUE(Eval<bool>("weak[1] == nil"));
+
+    // Let go on another thread, the reference waits for Tick; a read meanwhile takes a new one.
+    env.Global<ScriptTable>("b").GetFunctions(names, fb);
+    const int old = fb[1].Ref();
+    std::thread([&] { fb = {}; }).join();
+    env.Global<ScriptTable>("a").GetFunctions(names, fa);
+    EXPECT_NE(fa[1].Ref(), old);
+    env.Tick();
+    EXPECT_EQ(Callable<std::string()>(fa[1], env.Global<ScriptTable>("a"), "Start")(), "start");
+
+    EXPECT_THROW(
+        try { env.Global<ScriptTable>("broken").GetFunctions(names, fa); } catch (const ScriptError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("no fields here"));
+            throw;
+        },
+        ScriptError);
 }
 
 TEST_F(LuaFixture, CallablesRefuseCallsFromOtherThreads)

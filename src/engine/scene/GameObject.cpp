@@ -61,7 +61,12 @@ bool GameObject::IsPersistent() const
 Component* GameObject::AddComponent(const ComponentClass& type)
 {
     if (!type.create) throw Error("component class '" + type.fullName + "' cannot be created by name");
-    return AddOfType(type.type, type.create);
+    return AddOfType(type.type, &type, type.create);
+}
+
+const ComponentClass* GameObject::RegisteredClass(std::type_index type) const
+{
+    return m_world->Registry().Find(type);
 }
 
 Component* GameObject::AddComponent(std::string_view className)
@@ -69,11 +74,10 @@ Component* GameObject::AddComponent(std::string_view className)
     return AddComponent(m_world->Registry().Require(className));
 }
 
-Component* GameObject::AddOfType(std::type_index type,
+Component* GameObject::AddOfType(std::type_index type, const ComponentClass* cls,
                                  const std::function<std::unique_ptr<Component>()>& make)
 {
     if (IsDestroyed()) throw Error("cannot add a component to a destroyed object");
-    const ComponentClass* cls = m_world->Registry().Find(type);
     if (type == typeid(Transform)) {
         LogWarning("'" + Name() + "' already has a transform");
         return nullptr;

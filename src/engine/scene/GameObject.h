@@ -64,7 +64,10 @@ class GameObject final : public Object {
   private:
     friend class World;
     GameObject(World& world, std::string name, bool rectTransform);
-    Component* AddOfType(std::type_index type, const std::function<std::unique_ptr<Component>()>& make);
+    // `cls` is type's registered class, or null when it has none.
+    Component* AddOfType(std::type_index type, const ComponentClass* cls,
+                         const std::function<std::unique_ptr<Component>()>& make);
+    const ComponentClass* RegisteredClass(std::type_index type) const;
     Component* Attach(std::unique_ptr<Component> component, const ComponentClass* type);
     void ReplaceTransform(std::unique_ptr<Transform> transform, const ComponentClass* type);
 
@@ -79,7 +82,8 @@ class GameObject final : public Object {
 template <class T> T* GameObject::AddComponent()
 {
     static_assert(std::is_base_of_v<Component, T>);
-    return dynamic_cast<T*>(AddOfType(typeid(T), [] { return std::unique_ptr<Component>(new T()); }));
+    return dynamic_cast<T*>(
+        AddOfType(typeid(T), RegisteredClass(typeid(T)), [] { return std::unique_ptr<Component>(new T()); }));
 }
 
 template <class T> T* GameObject::GetComponent() const

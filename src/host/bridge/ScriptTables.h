@@ -12,11 +12,22 @@ class Component;
 
 namespace tilehost::host {
 
+// `function` (read from the table's field `name`) as a method callable of `table`; empty when the
+// field held no function.
+template <class Sig>
+lua::Callable<Sig> ScriptMethod(lua::ScriptFunction function, const lua::ScriptTable& table, const char* name)
+{
+    if (!function.IsValid()) return {};
+    return lua::Callable<Sig>(std::move(function), table, name);
+}
+
 // The table's function `name` as a method callable of `table`; empty when it holds no function.
+// Callbacks fetched together are better read in one go (ScriptTable::GetFunctions, ScriptMethod).
 template <class Sig> lua::Callable<Sig> FetchScriptMethod(const lua::ScriptTable& table, const char* name)
 {
-    if (table.Get<lua::ScriptValue>(name).TypeName() != "function") return {};
-    return lua::Callable<Sig>::Method(table, name);
+    lua::ScriptFunction function;
+    table.GetFunctions({&name, 1}, {&function, 1});
+    return ScriptMethod<Sig>(std::move(function), table, name);
 }
 
 // The component-creation hook's table for (name, component); none, with a warning naming the

@@ -12,6 +12,8 @@
 #include "host/script/LuaInputGestureComponent.h"
 #include "host/script/LuaStateMachineComp.h"
 
+#include <array>
+
 namespace tilehost::host {
 
 void LuaComponent::Awake()
@@ -29,13 +31,22 @@ void LuaComponent::Awake()
     m_luaScriptObj = NewScriptTable(luaScriptName, *this, "LuaComponent");
     if (!m_luaScriptObj.IsValid()) return;
 
-    auto awake = FetchCallback<void()>("Awake");
-    m_luaStart = FetchCallback<void()>("Start");
-    m_luaUpdate = FetchCallback<void()>("Update");
-    m_luaOnDestroy = FetchCallback<void()>("OnDestroy");
-    m_luaOnEnable = FetchCallback<void()>("OnEnable");
-    m_luaOnDisable = FetchCallback<void()>("OnDisable");
-    m_luaOnApplicationPause = FetchCallback<void(bool)>("OnApplicationPause");
+    // All seven in one read of the table: a screen of many objects wakes them all at once.
+    static constexpr std::array<const char*, 7> kCallbacks{
+        "Awake", "Start", "Update", "OnDestroy", "OnEnable", "OnDisable", "OnApplicationPause"};
+    std::array<lua::ScriptFunction, kCallbacks.size()> found;
+    m_luaScriptObj.GetFunctions(kCallbacks, found);
+    auto take = [&]<class Sig>(size_t i, lua::Callable<Sig>& into) {
+        into = ScriptMethod<Sig>(std::move(found[i]), m_luaScriptObj, kCallbacks[i]);
+    };
+    LuaCallbackDelegate awake;
+    take(0, awake);
+    take(1, m_luaStart);
+    take(2, m_luaUpdate);
+    take(3, m_luaOnDestroy);
+    take(4, m_luaOnEnable);
+    take(5, m_luaOnDisable);
+    take(6, m_luaOnApplicationPause);
     OnAwake();
     if (awake) awake();
 }

@@ -56,9 +56,6 @@ class LuaComponent : public engine::Behaviour, public ILuaComponent {
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
 
-    // The table's function `name` as a method callable; empty when the field holds no function.
-    template <class Sig> lua::Callable<Sig> FetchCallback(const char* name) const;
-
   private:
     lua::ScriptTable m_luaScriptObj;
     engine::Handle<engine::Object> m_csCompObj;
@@ -68,11 +65,6 @@ class LuaComponent : public engine::Behaviour, public ILuaComponent {
     LuaCallbackDelegate m_luaOnDisable;
     LuaCallbackBoolDelegate m_luaOnApplicationPause;
 };
-
-template <class Sig> lua::Callable<Sig> LuaComponent::FetchCallback(const char* name) const
-{
-    return FetchScriptMethod<Sig>(m_luaScriptObj, name);
-}
 
 void RegisterScriptComponents(engine::ComponentRegistry& registry);
 
