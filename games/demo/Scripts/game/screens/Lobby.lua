@@ -15,6 +15,14 @@ local JOIN = "lobby.roomHandler.join"
 
 local Object = Host.Engine.Object
 
+-- Why a request failed, for the status line.
+local function failure(reply)
+    if not reply then
+        return "the server did not answer"
+    end
+    return tostring(reply.error or ("code " .. tostring(reply.code)))
+end
+
 function Lobby:Start()
     local go = self.gameObject
     self.status = go:FindComp("Status", "Text")
@@ -54,14 +62,6 @@ function Lobby:Open(args)
     end)
 end
 
--- Why a request failed, for the status line.
-local function failure(reply)
-    if not reply then
-        return "the server did not answer"
-    end
-    return tostring(reply.error or ("code " .. tostring(reply.code)))
-end
-
 function Lobby:Say(text)
     if not Object.IsNull(self.status) then
         self.status.text = text
@@ -70,6 +70,9 @@ end
 
 function Lobby:ShowRooms(rooms)
     Model.SetRooms(rooms)
+    if Object.IsNull(self.list) then
+        return -- the lobby closed meanwhile
+    end
     -- The list binds its items a moment later and selects the first; the lobby starts with
     -- none chosen (Update takes the selection away once the items show the new rooms).
     self.binding = #rooms > 0
