@@ -71,7 +71,7 @@ TEST(RunDisplay, InputStepsWriteTheirScreenshotsAndAFailedStepEndsTheRun)
         {kTilehost, "run", game.string(), "--fps", "0", "--frames", "100", "--runtime", (dir / "rt").string(),
          "--input", (dir / "in.jsonl").string(), "--step-shots", (dir / "steps").string()});
     EXPECT_EQ(result.exitCode, 1) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("Shots: 6 frames")); // stopped at the failure, not at 100
+    EXPECT_THAT(result.output, HasSubstr("Shots: 7 frames")); // stopped at the failure, not at 100
     EXPECT_THAT(result.output, HasSubstr("tilehost run: input step failed: " + (dir / "in.jsonl").string() +
                                          R"(:3: {"tap": "Canvas/missing", "timeout": 5}: timed out after 5 )"
                                          "frames: 'Canvas/missing' is not active (no active child 'missing' "

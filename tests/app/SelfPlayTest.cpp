@@ -80,6 +80,7 @@ TEST(GoldenSelfPlay, TheDemoPlaysItselfThroughItsScreensAgainstItsServer)
     const std::string log = ReadAll(out / "run.log");
     ASSERT_EQ(run.exitCode, 0) << run.output << log;
     EXPECT_THAT(run.output, HasSubstr("screens reached: "));
+    EXPECT_THAT(log, ::testing::ContainsRegex("voice message of 1\\.[0-9]+ s saved"));
 
     // Every screen as it looked when blessed; every golden image still has its screenshot.
     const std::vector<Shot> shots = Shots(log);

@@ -196,8 +196,10 @@ bool InputSteps::Advance(Step& step, const World& world, int screenHeight, const
         return false;
     }
     case Kind::Screenshot:
+        // The frame as the steps before left it: the next step acts on the next frame.
         if (hooks.shoot) hooks.shoot(step.path);
-        return true;
+        p.finished = true;
+        return false;
     case Kind::Quit:
         if (hooks.quit) hooks.quit();
         return true;

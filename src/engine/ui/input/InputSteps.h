@@ -12,7 +12,8 @@
 //                                                 waits for it, touches its centre and moves by dx,
 //                                                 dy window pixels (y down: dy < 0 is up) over
 //                                                 `frames` frames (default 5), then lifts
-//   {"screenshot": "lobby.png"}                   this frame as a PNG (where: the run decides)
+//   {"screenshot": "lobby.png"}                   this frame as a PNG (where: the run decides); the
+//                                                 next step starts on the next frame
 //   {"until": "Overlay/Table/RoundEnd", "max": 60, "do": [
 //       {"tap": "Overlay/Table/Prompt/Win"},
 //       {"when": "Overlay/Table/YourTurn", "swipe": "Overlay/Table/Hand/#last", "dy": -150}]}
