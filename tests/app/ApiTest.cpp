@@ -36,4 +36,6 @@ TEST_F(ApiTest, TheListingAndTheAnnotationsShowTheGameAndTheServer)
     EXPECT_THAT(luals, HasSubstr("---@param module string\n---@param format string\n---@param args string[]\n"
                                  "---@overload fun(message: string, module: string, ...: any)\n"
                                  "function KSV_Log.Info(module, format, args) end\n"));
+    // The build writes the same file beside the executable's build tree, for editors.
+    EXPECT_EQ(test::ReadText(TILEHOST_BINARY_DIR "/tilehost-api.lua"), luals);
 }

@@ -73,9 +73,8 @@ TEST_F(DemoArt, EveryTileCodeAndTheBackIsADistinctFace)
         const int top = texture.Height() - static_cast<int>(r.y + r.height);
         std::string pixels;
         for (int y = top; y < top + 88; ++y) {
-            const auto row = texture.Pixels().subspan((static_cast<std::size_t>(y) * texture.Width() +
-                                                       static_cast<std::size_t>(r.x)) * 4,
-                                                      64 * 4);
+            const auto row = texture.Pixels().subspan(
+                (static_cast<std::size_t>(y) * texture.Width() + static_cast<std::size_t>(r.x)) * 4, 64 * 4);
             pixels.append(row.begin(), row.end());
         }
         EXPECT_TRUE(faces.insert(pixels).second) << name << " looks like another face";
@@ -86,8 +85,10 @@ TEST_F(DemoArt, EveryTileCodeAndTheBackIsADistinctFace)
 TEST_F(DemoArt, UiSpritesAreNineSliced)
 {
     const std::vector<std::tuple<const char*, const char*, float>> cases = {
-        {"ui/buttons", "UI/buttons/normal", 16}, {"ui/buttons", "UI/buttons/pressed", 16},
-        {"ui/panels", "UI/panels/panel", 20},    {"ui/panels", "UI/panels/plate", 14},
+        {"ui/buttons", "UI/buttons/normal", 16},
+        {"ui/buttons", "UI/buttons/pressed", 16},
+        {"ui/panels", "UI/panels/panel", 20},
+        {"ui/panels", "UI/panels/plate", 14},
         {"ui/felt", "UI/felt", 6}};
     for (const auto& [file, name, border] : cases) {
         auto bundle = Open(file);
@@ -99,9 +100,9 @@ TEST_F(DemoArt, UiSpritesAreNineSliced)
 
 TEST_F(DemoArt, PackagingTwiceGivesTheSameBytes)
 {
-    for (const char* file : {"StreamingAssets/res/ui/tiles", "StreamingAssets/res/ui/buttons",
-                             "StreamingAssets/res/ui/panels", "StreamingAssets/res/ui/felt",
-                             "Resources/Sounds/click.wav", "Resources/Sounds/lobby.wav"}) {
+    for (const char* file :
+         {"StreamingAssets/res/ui/tiles", "StreamingAssets/res/ui/buttons", "StreamingAssets/res/ui/panels",
+          "StreamingAssets/res/ui/felt", "Resources/Sounds/click.wav", "Resources/Sounds/lobby.wav"}) {
         const std::string a = Bytes(s_dir / "a" / file);
         EXPECT_FALSE(a.empty()) << file;
         EXPECT_EQ(a, Bytes(s_dir / "b" / file)) << file;

@@ -1,12 +1,17 @@
 // Every example of README.md and docs/*.md, run: the shell lines as a user types them (in a
-// folder of their own, placeholders filled in, runs bounded to a few frames), the scene example
-// as a game's first scene, and the bundle formats against what `tilehost bundle build` writes.
+// folder of their own, placeholders filled in, runs bounded to a few frames), the scene examples
+// as a game's first scene, the game.json examples as a game's settings, the template examples
+// cloned by a script, the Lua examples compiled and checked against the names `tilehost api`
+// lists, and the bundle formats against what `tilehost bundle build` writes.
 #include "AppFixture.h"
 
 #include "engine/scene/ObjectTemplate.h"
 #include "host/core/Common.h"
 
+#include <lua.hpp>
+
 #include <regex>
+#include <set>
 #include <sstream>
 
 using namespace tilehost;
@@ -69,6 +74,14 @@ void WritePicture(const fs::path& path)
     WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// A picture for every sprite or texture asset the example names, under `resources`.
+void WritePicturesNamedIn(const std::string& text, const fs::path& resources)
+{
+    const std::regex picture("\\{\"asset\": \"([^\"]+)\", \"kind\": \"(Sprite|Texture)\"\\}");
+    for (std::sregex_iterator it(text.begin(), text.end(), picture), end; it != end; ++it)
+        WritePicture(resources / ((*it)[1].str() + ".png"));
+}
+
 rapidjson::Document Json(const std::string& text, const std::string& origin)
 {
     return engine::ParseJsonDocument(text, origin);
@@ -76,6 +89,22 @@ rapidjson::Document Json(const std::string& text, const std::string& origin)
 
 class DocsTest : public test::AppTest {
   protected:
+    // A fresh `tilehost new` game with these files written over it (and a picture for every
+    // sprite or texture they name), run for three frames: it must end well and warn of nothing.
+    test::RunResult RunFreshGame(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        std::filesystem::remove_all(game());
+        EXPECT_EQ(Tilehost({"new", "game"}).exitCode, 0);
+        for (const auto& [file, text] : files) {
+            Write(file, text);
+            WritePicturesNamedIn(text, game() / "Resources");
+        }
+        auto run = RunGame(3);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_THAT(run.output, Not(HasSubstr("[Warning]"))); // an unknown field or type, say
+        return run;
+    }
+
     // One shell command of a block, run as the user would in root(); `tilehost` is this build's.
     void RunCommand(std::string command, const std::string& where)
     {
@@ -127,9 +156,16 @@ class DocsTest : public test::AppTest {
 
 TEST_F(DocsTest, EveryExampleIsOfAKindThatIsRun)
 {
-    const std::set<std::string> known{
-        "sh",      "text", "json scene", "json bundle-index", "json bundle-manifest", "json bundle-build",
-        "lua test"};
+    const std::set<std::string> known{"sh",
+                                      "text",
+                                      "lua",
+                                      "lua test",
+                                      "json scene",
+                                      "json game",
+                                      "json template",
+                                      "json bundle-index",
+                                      "json bundle-manifest",
+                                      "json bundle-build"};
     for (const auto& block : DocumentBlocks())
         EXPECT_TRUE(known.contains(block.kind)) << block.where << ": ```" << block.kind;
     EXPECT_FALSE(BlocksOf("sh").empty());
@@ -155,22 +191,18 @@ TEST_F(DocsTest, ShellLinesRun)
     }
 }
 
-TEST_F(DocsTest, TheSceneExampleIsAFirstSceneThatLoadsCleanly)
+// A scene as the first scene, a game.json as the settings, each of a game that runs cleanly.
+TEST_F(DocsTest, TheSceneAndGameFileExamplesRunCleanly)
 {
-    const auto scenes = BlocksOf("json scene");
-    ASSERT_FALSE(scenes.empty());
-    for (const auto& scene : scenes) {
-        SCOPED_TRACE(scene.where);
-        std::filesystem::remove_all(game());
-        ASSERT_EQ(Tilehost({"new", "game"}).exitCode, 0);
-        Write("Scenes/Main.json", scene.text);
-        const std::regex picture("\\{\"asset\": \"([^\"]+)\", \"kind\": \"(Sprite|Texture)\"\\}");
-        for (std::sregex_iterator it(scene.text.begin(), scene.text.end(), picture), end; it != end; ++it)
-            WritePicture(game() / "Resources" / ((*it)[1].str() + ".png"));
-        const auto run = RunGame(3);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_THAT(run.output, Not(HasSubstr("[Warning]"))); // an unknown field or type, say
-        EXPECT_THAT(run.output, HasSubstr("[Game]hello from Game"));
+    for (const auto& [kind, file] :
+         {std::pair{"json scene", "Scenes/Main.json"}, std::pair{"json game", "game.json"}}) {
+        const auto blocks = BlocksOf(kind);
+        ASSERT_FALSE(blocks.empty()) << kind;
+        for (const auto& block : blocks) {
+            SCOPED_TRACE(block.where);
+            const auto run = RunFreshGame({{file, block.text}});
+            EXPECT_THAT(run.output, HasSubstr("[Game]hello from Game"));
+        }
     }
 }
 
@@ -189,6 +221,86 @@ TEST_F(DocsTest, TheLuaTestExamplePasses)
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_THAT(run.output, ::testing::ContainsRegex("[1-9][0-9]* passed, 0 failed"));
     }
+}
+
+TEST_F(DocsTest, TheTemplateExamplesCloneCleanly)
+{
+    const auto templates = BlocksOf("json template");
+    ASSERT_FALSE(templates.empty());
+    const std::string clone = R"(local Clone = class("doc.Clone")
+function Clone:Start()
+    local go = Host.ResManager.GetInstance():LoadUI("Doc/Example", Host.Engine.GameObject.Find("Canvas").transform)
+    Host.KSV.Log.Info("cloned " .. (go and go.name or "nothing"), "Doc")
+end
+return Clone
+)";
+    const std::string scene = R"({"objects": [
+  {"name": "DOV", "dontDestroyOnLoad": true, "components": [{"type": "main"}],
+   "children": [{"name": "Clone", "components": [{"type": "LuaComponent", "fields": {"luaScriptName": "doc.Clone"}}]}]},
+  {"name": "Canvas", "rectTransform": {"sizeDelta": [1280, 720]}, "components": [{"type": "UI.Canvas"}]}]})";
+    for (const auto& block : templates) {
+        SCOPED_TRACE(block.where);
+        const auto run = RunFreshGame({{"Resources/Doc/Example.json", block.text},
+                                       {"Scripts/doc/Clone.lua", clone},
+                                       {"Scenes/Main.json", scene}});
+        const auto documented = Json(block.text, block.where);
+        EXPECT_THAT(run.output,
+                    HasSubstr(std::string("[Doc]cloned ") + documented["object"]["name"].GetString()));
+    }
+}
+
+// The names of the script surface: every class, enumeration and function (with the table that
+// holds the functions), and each member as "Class.member", from the listing of `tilehost api`.
+std::set<std::string> HostNames(const std::string& listing)
+{
+    std::set<std::string> names;
+    const std::regex top("^(class|enum|function) (Host(?:\\.\\w+)+)");
+    const std::regex member(
+        "^ +(?:static )?(?:property |method |constructor )?(?:Host(?:\\.\\w+)+\\.)?(\\w+)");
+    std::string owner;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, top)) {
+            owner = match[2];
+            names.insert(owner);
+            if (match[1] == "function") names.insert(owner.substr(0, owner.rfind('.')));
+        } else if (!owner.empty() && std::regex_search(line, match, member)) {
+            names.insert(owner + "." + match[1].str());
+        }
+    }
+    return names;
+}
+
+TEST_F(DocsTest, TheLuaExamplesCompileAndNameOnlyWhatTheHostHas)
+{
+    const auto listing = Tilehost({"api"});
+    ASSERT_EQ(listing.exitCode, 0);
+    const std::set<std::string> names = HostNames(listing.output);
+    ASSERT_TRUE(names.contains("Host.ResManager.LoadSprite"));
+    const auto blocks = BlocksOf("lua");
+    ASSERT_FALSE(blocks.empty());
+    lua_State* L = luaL_newstate();
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.where);
+        const std::string chunk = "=" + block.where;
+        EXPECT_EQ(luaL_loadbufferx(L, block.text.data(), block.text.size(), chunk.c_str(), "t"), LUA_OK)
+            << lua_tostring(L, -1);
+        lua_settop(L, 0);
+        // Host.A.B.c: some prefix that is a member ("Host.A.B.c" itself, or "Host.A.B.c" of a
+        // value read further), or the whole chain a class.
+        const std::regex chain("\\bHost(?:\\.\\w+)+");
+        for (std::sregex_iterator it(block.text.begin(), block.text.end(), chain), end; it != end; ++it) {
+            const std::string name = it->str();
+            bool known = names.contains(name);
+            for (auto dot = name.find('.', 5); !known && dot != std::string::npos;
+                 dot = name.find('.', dot + 1))
+                known = names.contains(name.substr(0, dot)) &&
+                        names.contains(name.substr(0, name.find('.', dot + 1)));
+            EXPECT_TRUE(known) << name << " is not in the listing of tilehost api";
+        }
+    }
+    lua_close(L);
 }
 
 TEST_F(DocsTest, TheBundleFormatsAreWhatTheBuildWrites)
