@@ -75,12 +75,13 @@ int Serve(const std::vector<std::string>& args)
         std::fprintf(stderr, "tilehost serve: %s\n", e.what());
         return 1;
     }
-    std::printf("listening on ws://%s:%u\n", options.address.c_str(), static_cast<unsigned>(server->Port()));
-    std::fflush(stdout);
-
+    // The handlers are in place before the line that says the server is up, so a Ctrl-C sent on
+    // reading it is never lost.
     g_stop = false;
     auto previousInt = std::signal(SIGINT, [](int) { g_stop = true; });
     auto previousTerm = std::signal(SIGTERM, [](int) { g_stop = true; });
+    std::printf("listening on ws://%s:%u\n", options.address.c_str(), static_cast<unsigned>(server->Port()));
+    std::fflush(stdout);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
