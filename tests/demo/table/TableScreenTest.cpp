@@ -274,8 +274,12 @@ TEST_F(TableScreen, TheRoundEndShowsTheScoresAndContinueGoesBackToTheLobby)
 {
     Deal();
     Run("push('onRoundEnd', {winner = 2, tile = 17, selfDrawn = false, scores = {0, 0, 8, -8}, "
-        "totals = {0, 0, 8, -8}, hands = {{}, {}, {}, {}}})");
+        "totals = {0, 0, 8, -8}, hands = {{}, {11, 11}, {12, 13, 14, 17, 17}, {}}})");
     Frames(1);
+    // The other seats' hands turn face up.
+    EXPECT_EQ(Str("active('Overlay/Table/Seat1') .. '|' .. sprite('Overlay/Table/Seat1/Tile2')"), "Tile1 Tile2|11");
+    EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 5);
+    EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat3')"), 0);
     EXPECT_TRUE(Lua<bool>("shows('Overlay/Table/RoundEnd/Continue')"));
     EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Title')"),
               "West (Bot West) wins with \xE4\xB8\x83\xE8\x90\xAC");

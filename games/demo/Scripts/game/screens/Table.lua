@@ -152,6 +152,7 @@ function Table:onRoundEnd(push)
     self:HidePrompt()
     self.totals = push.totals
     self.board:Scored(push.scores, push.totals)
+    self.board:Reveal(push.hands)
     local title
     if push.winner and push.winner >= 0 then
         local name = self.board.players[push.winner + 1] or ""

@@ -164,6 +164,19 @@ function Board:Ponged(seat, code, from)
     self:ShowConcealed(seat)
 end
 
+--- The round's end: the other seats' concealed tiles turn face up (`hands`: four lists of codes).
+function Board:Reveal(hands)
+    for seat = 1, 3 do
+        local codes = hands and hands[seat + 1]
+        if type(codes) == "table" then
+            showRow(self.seats[seat].backs, codes, self.backTemplate, function(i)
+                local x, y = Layout.BackPosition(seat, i)
+                return x, y, 0
+            end, Layout.BackSize(seat))
+        end
+    end
+end
+
 --- The round's end: each seat's score change and new total.
 function Board:Scored(scores, totals)
     self.totals = totals or self.totals
