@@ -74,6 +74,10 @@ class TableScreen : public test::HostFixture {
                 end
                 return table.concat(lines, "; ")
             end
+            function codes()
+                local hand = GameObject.Find("Overlay/Table/Hand"):GetComponent("LuaHandComponent").luaScriptObj
+                return table.concat(hand:Codes(), " ")
+            end
             function heard() local s = table.concat(sounds, " ") sounds = {} return s end
             local overlay = GameObject("Overlay")
             overlay:AddComponent("UI.Canvas")
@@ -109,33 +113,32 @@ class TableScreen : public test::HostFixture {
         Frames(2);
     }
 
-    // A touch of finger 0 along `path` (overlay pixels from the lower-left), a frame each point.
+    // Queues one input event at `at` (overlay pixels from the lower-left) and runs a frame.
+    void Input(InputEventType type, engine::Vector2 at)
+    {
+        engine::InputEvent event;
+        event.type = type;
+        event.x = at.x;
+        event.y = static_cast<float>(engine::Screen::Height()) - at.y;
+        engine::Input::Queue(event);
+        Frames(1);
+    }
+    // A touch of finger 0 along `path`, a frame each point.
     void Touch(std::vector<engine::Vector2> path)
     {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            engine::InputEvent event;
-            event.type = i == 0                 ? InputEventType::TouchBegan
-                         : i + 1 == path.size() ? InputEventType::TouchEnded
-                                                : InputEventType::TouchMoved;
-            event.x = path[i].x;
-            event.y = static_cast<float>(engine::Screen::Height()) - path[i].y;
-            engine::Input::Queue(event);
-            Frames(1);
-        }
+        for (std::size_t i = 0; i < path.size(); ++i)
+            Input(i == 0 ? InputEventType::TouchBegan
+                  : i + 1 == path.size() ? InputEventType::TouchEnded
+                                         : InputEventType::TouchMoved,
+                  path[i]);
     }
     // The centre of the hand's tile `index` (1-based) when `count` tiles stand apart from the drawn.
     static engine::Vector2 HandTile(int index) { return {160.0f + (index - 1) * 66 + 32, 16 + 44}; }
 
     void Click(engine::Vector2 at)
     {
-        for (auto type : {InputEventType::MouseDown, InputEventType::MouseUp}) {
-            engine::InputEvent event;
-            event.type = type;
-            event.x = at.x;
-            event.y = static_cast<float>(engine::Screen::Height()) - at.y;
-            engine::Input::Queue(event);
-            Frames(1);
-        }
+        Input(InputEventType::MouseDown, at);
+        Input(InputEventType::MouseUp, at);
     }
 };
 } // namespace
@@ -145,8 +148,7 @@ TEST_F(TableScreen, PushesBeforeTheStartWaitAndTheDealShowsTheSortedHand)
     Deal(); // pushed before the screen's first frame
     EXPECT_EQ(Str("active('Overlay/Table/Hand')"),
               "Tile1 Tile2 Tile3 Tile4 Tile5 Tile6 Tile7 Tile8 Tile9 Tile10 Tile11 Tile12 Tile13");
-    EXPECT_EQ(Str("table.concat(screen.transform:Find('Hand').gameObject:GetComponent('LuaHandComponent')"
-                  ".luaScriptObj:Codes(), ' ')"),
+    EXPECT_EQ(Str("codes()"),
               "11 12 12 13 19 22 25 25 31 33 41 45 47");
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 13);
     // Tiles with art show their sprite, the others their face written on them.
@@ -195,8 +197,7 @@ TEST_F(TableScreen, TheDrawnTileDropsInAndTheHandIsResortedWhenTheDiscardedCardR
     Frames(20);
     EXPECT_EQ(Str("active('Overlay/Table/Hand')"),
               "Tile1 Tile2 Tile3 Tile4 Tile5 Tile6 Tile7 Tile8 Tile9 Tile10 Tile11 Tile12 Tile13");
-    EXPECT_EQ(Str("table.concat(screen.transform:Find('Hand').gameObject:GetComponent('LuaHandComponent')"
-                  ".luaScriptObj:Codes(), ' ')"),
+    EXPECT_EQ(Str("codes()"),
               "11 12 13 19 22 24 25 25 31 33 41 45 47");
     EXPECT_EQ(Str("heard()"), "tile");
     EXPECT_FALSE(Logged("no component of the object has that method"));

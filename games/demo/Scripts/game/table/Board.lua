@@ -46,6 +46,14 @@ local function tileOf(row, index, template, size)
     return tile
 end
 
+-- place(index) for a row laid out by `position(seat, index)`.
+local function along(position, seat)
+    return function(i)
+        local x, y = position(seat, i)
+        return x, y, 0
+    end
+end
+
 -- Shows `codes` on the row (code 0: a back), each at place(index); hides the rest.
 local function showRow(row, codes, template, place, size)
     for i, code in ipairs(codes) do
@@ -100,17 +108,12 @@ function Board:SetWall(count)
 end
 
 function Board:ShowDiscards(seat)
-    showRow(self.seats[seat].discards, self.seats[seat].codes, self.faceTemplate, function(i)
-        local x, y = Layout.DiscardPosition(seat, i)
-        return x, y, 0
-    end)
+    showRow(self.seats[seat].discards, self.seats[seat].codes, self.faceTemplate,
+            along(Layout.DiscardPosition, seat))
 end
 
 function Board:ShowMelds(seat)
-    showRow(self.seats[seat].melds, self.seats[seat].meldCodes, self.faceTemplate, function(i)
-        local x, y = Layout.MeldPosition(seat, i)
-        return x, y, 0
-    end)
+    showRow(self.seats[seat].melds, self.seats[seat].meldCodes, self.faceTemplate, along(Layout.MeldPosition, seat))
 end
 
 local BACKS = {}
@@ -126,10 +129,8 @@ function Board:ShowConcealed(seat)
         return
     end
     local count = math.max(0, math.min(14, self.concealed[seat]))
-    showRow(self.seats[seat].backs, BACKS[count], self.backTemplate, function(i)
-        local x, y = Layout.BackPosition(seat, i)
-        return x, y, 0
-    end, Layout.BackSize(seat))
+    showRow(self.seats[seat].backs, BACKS[count], self.backTemplate, along(Layout.BackPosition, seat),
+            Layout.BackSize(seat))
 end
 
 --- Seat `seat` drew (the wall has `wall` left).
@@ -169,10 +170,8 @@ function Board:Reveal(hands)
     for seat = 1, 3 do
         local codes = hands and hands[seat + 1]
         if type(codes) == "table" then
-            showRow(self.seats[seat].backs, codes, self.backTemplate, function(i)
-                local x, y = Layout.BackPosition(seat, i)
-                return x, y, 0
-            end, Layout.BackSize(seat))
+            showRow(self.seats[seat].backs, codes, self.backTemplate, along(Layout.BackPosition, seat),
+                    Layout.BackSize(seat))
         end
     end
 end
