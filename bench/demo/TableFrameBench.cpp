@@ -56,20 +56,24 @@ constexpr const char* kRound = R"(
 )";
 
 struct TableScreen {
-    fs::path root = fs::temp_directory_path() / ("tilehost-bench-table-" + std::to_string(std::random_device{}()));
+    fs::path root =
+        fs::temp_directory_path() / ("tilehost-bench-table-" + std::to_string(std::random_device{}()));
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::FrameDrawer> drawer;
 
     TableScreen()
     {
         const std::string package = std::string(TILEHOST_SOURCE_DIR "/scripts/package-game ") +
-                                    TILEHOST_BINARY_DIR "/src/app/tilehost " TILEHOST_SOURCE_DIR "/games/demo " +
+                                    TILEHOST_BINARY_DIR "/src/app/tilehost " TILEHOST_SOURCE_DIR
+                                                        "/games/demo " +
                                     (root / "demo").string();
-        if (std::system(package.c_str()) != 0) throw std::runtime_error("cannot package the demo: " + package);
+        if (std::system(package.c_str()) != 0)
+            throw std::runtime_error("cannot package the demo: " + package);
         const fs::path game = root / "demo";
         engine::Screen::SetSize(1280, 720);
         engine = std::make_unique<engine::Engine>();
-        engine->SetStorage(std::make_shared<engine::Storage>(engine::Storage::DefaultsFor(game, root / "run")));
+        engine->SetStorage(
+            std::make_shared<engine::Storage>(engine::Storage::DefaultsFor(game, root / "run")));
         engine->SetResources(std::make_shared<engine::PackagedResources>(game / "Resources"));
         host::InstallHost(*engine);
         host::Encrypt::key = "318527";
@@ -77,8 +81,9 @@ struct TableScreen {
         engine::UiSystem* ui = engine::UiSystem::Of(*engine);
         engine::FrameDrawerSettings settings;
         settings.drawEveryFrame = true;
-        drawer = std::make_unique<engine::FrameDrawer>(*engine, engine::Renderer::CreateHeadless(1280, 720),
-                                                      [ui] { return &ui->GetDrawList(); }, settings);
+        drawer = std::make_unique<engine::FrameDrawer>(
+            *engine, engine::Renderer::CreateHeadless(1280, 720), [ui] { return &ui->GetDrawList(); },
+            settings);
         lua::Environment& env = host::CSLuaBridge::LuaEnv();
         env.Run(R"(
             local handlers = {}

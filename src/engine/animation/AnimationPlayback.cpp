@@ -35,8 +35,8 @@ struct Blend {
 
 // The order events are met in on a pass from `from` to `to`: by time, backwards when the pass
 // runs backwards, and in file order among events at one time either way.
-std::vector<const AnimationEvent*> DueEvents(const std::vector<AnimationEvent>& events, double from, double to,
-                                             bool inclusive)
+std::vector<const AnimationEvent*> DueEvents(const std::vector<AnimationEvent>& events, double from,
+                                             double to, bool inclusive)
 {
     const bool backward = to < from;
     auto due = [&](double t) {
@@ -190,11 +190,20 @@ void Animation::SampleColour(Transform& target, char channel, float value)
     if (graphic == nullptr) return;
     Color colour = graphic->GetColor();
     switch (channel) {
-    case 'r': colour.r = value; break;
-    case 'g': colour.g = value; break;
-    case 'b': colour.b = value; break;
-    case 'a': colour.a = value; break;
-    default: return;
+    case 'r':
+        colour.r = value;
+        break;
+    case 'g':
+        colour.g = value;
+        break;
+    case 'b':
+        colour.b = value;
+        break;
+    case 'a':
+        colour.a = value;
+        break;
+    default:
+        return;
     }
     graphic->SetColor(colour);
 }

@@ -127,7 +127,7 @@ class TableScreen : public test::HostFixture {
     void Touch(std::vector<engine::Vector2> path)
     {
         for (std::size_t i = 0; i < path.size(); ++i)
-            Input(i == 0 ? InputEventType::TouchBegan
+            Input(i == 0                 ? InputEventType::TouchBegan
                   : i + 1 == path.size() ? InputEventType::TouchEnded
                                          : InputEventType::TouchMoved,
                   path[i]);
@@ -148,11 +148,11 @@ TEST_F(TableScreen, PushesBeforeTheStartWaitAndTheDealShowsTheSortedHand)
     Deal(); // pushed before the screen's first frame
     EXPECT_EQ(Str("active('Overlay/Table/Hand')"),
               "Tile1 Tile2 Tile3 Tile4 Tile5 Tile6 Tile7 Tile8 Tile9 Tile10 Tile11 Tile12 Tile13");
-    EXPECT_EQ(Str("codes()"),
-              "11 12 12 13 19 22 25 25 31 33 41 45 47");
+    EXPECT_EQ(Str("codes()"), "11 12 12 13 19 22 25 25 31 33 41 45 47");
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 13);
     // Tiles with art show their sprite, the others their face written on them.
-    EXPECT_EQ(Str("sprite('Overlay/Table/Hand/Tile1') .. '|' .. text('Overlay/Table/Hand/Tile1/Label')"), "11|");
+    EXPECT_EQ(Str("sprite('Overlay/Table/Hand/Tile1') .. '|' .. text('Overlay/Table/Hand/Tile1/Label')"),
+              "11|");
     EXPECT_EQ(Str("sprite('Overlay/Table/Seat2/Tile1')"), "back");
     EXPECT_EQ(Str("sprite('Overlay/Table/Hand/Tile2') .. '|' .. text('Overlay/Table/Hand/Tile2/Label')"),
               "|\xE4\xBA\x8C\xE8\x90\xAC");
@@ -193,12 +193,12 @@ TEST_F(TableScreen, TheDrawnTileDropsInAndTheHandIsResortedWhenTheDiscardedCardR
               "Tile1 Tile2 Tile3 Tile4 Tile5 Tile6 Tile7 Tile8 Tile9 Tile10 Tile11 Tile12 Drawn");
     EXPECT_FALSE(Lua<bool>("shows('Overlay/Table/YourTurn')"));
     EXPECT_EQ(Str("active('Overlay/Table/Discards/Seat0')"), "Tile1");
-    EXPECT_EQ(Str("text('Overlay/Table/Discards/Seat0/Tile1/Label')"), "\xE4\xBA\x8C\xE8\x90\xAC"); // no art: the face
+    EXPECT_EQ(Str("text('Overlay/Table/Discards/Seat0/Tile1/Label')"),
+              "\xE4\xBA\x8C\xE8\x90\xAC"); // no art: the face
     Frames(20);
     EXPECT_EQ(Str("active('Overlay/Table/Hand')"),
               "Tile1 Tile2 Tile3 Tile4 Tile5 Tile6 Tile7 Tile8 Tile9 Tile10 Tile11 Tile12 Tile13");
-    EXPECT_EQ(Str("codes()"),
-              "11 12 13 19 22 24 25 25 31 33 41 45 47");
+    EXPECT_EQ(Str("codes()"), "11 12 13 19 22 24 25 25 31 33 41 45 47");
     EXPECT_EQ(Str("heard()"), "tile");
     EXPECT_FALSE(Logged("no component of the object has that method"));
 }
@@ -217,7 +217,8 @@ TEST_F(TableScreen, ASwipeUpPlaysATileAndOtherMovesDoNot)
         {"sideways", {at, {at.x + 20, at.y}, {at.x + 40, at.y}, {at.x + 40, at.y}}, ""},
         {"up a little", {at, {at.x, at.y + 15}, {at.x, at.y + 25}, {at.x, at.y + 25}}, ""},
         {"started off the hand", {{at.x, at.y + 100}, {at.x, at.y + 150}, {at.x, at.y + 200}}, ""},
-        {"a swipe up", {at, {at.x, at.y + 25}, {at.x, at.y + 50}, {at.x, at.y + 70}, {at.x, at.y + 70}},
+        {"a swipe up",
+         {at, {at.x, at.y + 25}, {at.x, at.y + 50}, {at.x, at.y + 70}, {at.x, at.y + 70}},
          "table.tableHandler.discard tile=19"},
     };
     for (const Case& c : cases) {
@@ -244,7 +245,10 @@ TEST_F(TableScreen, AClaimOfferShowsItsActionsAndAPongMovesTheTilesToAMeld)
     EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Tile Label Pong Pass");
     EXPECT_EQ(Str("text('Overlay/Table/Prompt/Label')"), "5\xE2\x97\x8F from North");
     Frames(12); // the tile on offer flashes
-    EXPECT_LT(Lua<float>("Host.Engine.GameObject.Find('Overlay/Table/Prompt/Tile'):GetComponent('UI.Image').color.b"), 0.9f);
+    EXPECT_LT(
+        Lua<float>(
+            "Host.Engine.GameObject.Find('Overlay/Table/Prompt/Tile'):GetComponent('UI.Image').color.b"),
+        0.9f);
     Click({440 + 15 + 57, 230 + 8 + 23}); // Pong
     EXPECT_EQ(Str("requests()"), "table.tableHandler.claim action=pong");
     EXPECT_FALSE(Lua<bool>("shows('Overlay/Table/Prompt')"));
@@ -261,7 +265,8 @@ TEST_F(TableScreen, AClaimOfferShowsItsActionsAndAPongMovesTheTilesToAMeld)
     EXPECT_EQ(Str("requests()"), "table.tableHandler.discard tile=47");
 
     // A self-drawn winning tile offers Win and Pass while the player may still discard.
-    Run("sent = {}; push('onDiscard', {seat = 0, tile = 47}); push('onDraw', {seat = 0, tile = 33, wall = 80, "
+    Run("sent = {}; push('onDiscard', {seat = 0, tile = 47}); push('onDraw', {seat = 0, tile = 33, wall = "
+        "80, "
         "canWin = true})");
     Frames(20);
     EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Tile Label Win Pass");
@@ -278,7 +283,8 @@ TEST_F(TableScreen, TheRoundEndShowsTheScoresAndContinueGoesBackToTheLobby)
         "totals = {0, 0, 8, -8}, hands = {{}, {11, 11}, {12, 13, 14, 17, 17}, {}}})");
     Frames(1);
     // The other seats' hands turn face up.
-    EXPECT_EQ(Str("active('Overlay/Table/Seat1') .. '|' .. sprite('Overlay/Table/Seat1/Tile2')"), "Tile1 Tile2|11");
+    EXPECT_EQ(Str("active('Overlay/Table/Seat1') .. '|' .. sprite('Overlay/Table/Seat1/Tile2')"),
+              "Tile1 Tile2|11");
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 5);
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat3')"), 0);
     EXPECT_TRUE(Lua<bool>("shows('Overlay/Table/RoundEnd/Continue')"));

@@ -134,17 +134,17 @@ TEST_F(ClipPlayback, PingPongRaisesEachEventOncePerPassBothWaysAndTurnsWithoutRe
         recorder.got.clear();
         passes.push_back("|");
     }
-    EXPECT_EQ(passes, (std::vector<std::string>{"OnBegin@0", "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnLast@4",
-                                                "|", "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnBegin@0", "|",
-                                                "|"}));
+    EXPECT_EQ(passes,
+              (std::vector<std::string>{"OnBegin@0", "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnLast@4", "|",
+                                        "|", "OnMid@2", "OnMidToo@2", "|", "|", "OnBegin@0", "|", "|"}));
     EXPECT_EQ(std::round(X()), 10);
     // A frame longer than the clip goes out, back and out again, each event at its turn.
     Add("fast", "pingpong");
     animation.Play("fast");
     engine.Step(1.0); // 0 -> 0.4 -> 0 -> 0.2
-    EXPECT_EQ(recorder.got, (std::vector<std::string>{"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4",
-                                                      "OnMid@2", "OnMidToo@2", "OnBegin@0", "OnMid@2",
-                                                      "OnMidToo@2"}));
+    EXPECT_EQ(recorder.got,
+              (std::vector<std::string>{"OnBegin@0", "OnMid@2", "OnMidToo@2", "OnLast@4", "OnMid@2",
+                                        "OnMidToo@2", "OnBegin@0", "OnMid@2", "OnMidToo@2"}));
     EXPECT_EQ(std::round(X()), 20);
 }
 
