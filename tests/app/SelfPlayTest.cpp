@@ -79,7 +79,17 @@ TEST(GoldenSelfPlay, TheDemoPlaysItselfThroughItsScreensAgainstItsServer)
                    {}, SIGINT, std::chrono::seconds(150));
     const std::string log = ReadAll(out / "run.log");
     ASSERT_EQ(run.exitCode, 0) << run.output << log;
-    EXPECT_THAT(run.output, HasSubstr("screens reached: "));
+    // The summary of make run: what was reached, measured and written.
+    EXPECT_THAT(run.output, HasSubstr("screens reached: login, lobby, lobby-scrolled, table, round-end"));
+    EXPECT_THAT(run.output,
+                ::testing::ContainsRegex("frame cost: mean [0-9.]+ ms, 99th percentile [0-9.]+ ms"));
+    EXPECT_THAT(run.output, ::testing::ContainsRegex("draw calls: [1-9][0-9]* in 5 frames drawn"));
+    std::smatch messages;
+    ASSERT_TRUE(
+        std::regex_search(run.output, messages, std::regex(R"(messages: (\d+) sent, (\d+) received)")));
+    EXPECT_GE(std::stoi(messages[1]), 8); // login, list, join, the discards, the claims, leave
+    EXPECT_GT(std::stoi(messages[2]), std::stoi(messages[1])); // and every push of the round
+    EXPECT_THAT(run.output, HasSubstr((out / "audio.wav").string()));
     EXPECT_THAT(log, ::testing::ContainsRegex("voice message of 1\\.[0-9]+ s saved"));
 
     // Every screen as it looked when blessed; every golden image still has its screenshot.
