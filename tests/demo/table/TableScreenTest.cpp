@@ -203,6 +203,19 @@ TEST_F(TableScreen, TheDrawnTileDropsInAndTheHandIsResortedWhenTheDiscardedCardR
     EXPECT_FALSE(Logged("no component of the object has that method"));
 }
 
+TEST_F(TableScreen, ADrawBeforeTheDiscardClipEndsSettlesTheHandFirst)
+{
+    Deal();
+    Run("push('onDraw', {seat = 0, tile = 24, wall = 82, canWin = false})");
+    Frames(20);
+    Run("push('onDiscard', {seat = 0, tile = 11}); push('onDraw', {seat = 0, tile = 26, wall = 78})");
+    Frames(1);
+    EXPECT_EQ(Str("codes()"), "12 12 13 19 22 24 25 25 31 33 41 45 47 26");
+    EXPECT_EQ(Str("active('Overlay/Table/Hand'):match('%S+$')"), "Drawn");
+    Frames(20); // the draw clip's OnCardToFinalPos finds nothing left to sort
+    EXPECT_EQ(Str("codes()"), "12 12 13 19 22 24 25 25 31 33 41 45 47 26");
+}
+
 TEST_F(TableScreen, ASwipeUpPlaysATileAndOtherMovesDoNot)
 {
     Deal();
