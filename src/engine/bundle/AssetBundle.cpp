@@ -245,6 +245,16 @@ std::shared_ptr<Asset> AssetBundle::LoadSheetSprite(std::string_view name)
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Sprite>> AssetBundle::LoadSheetSprites(std::string_view name)
+{
+    auto it = m_byName.find(std::string(name));
+    if (it == m_byName.end() || m_assets[it->second].kind != AssetKind::Sprite) return {};
+    auto first = std::dynamic_pointer_cast<Sprite>(LoadAsset(name));
+    if (!first) return {};
+    if (auto sheet = m_sheets.find(m_assets[it->second].name); sheet != m_sheets.end()) return sheet->second;
+    return {first};
+}
+
 std::shared_ptr<Asset> AssetBundle::LoadFirstAsset()
 {
     if (m_assets.empty()) return nullptr;

@@ -55,6 +55,9 @@ class AssetBundle : public Object {
     // sprite asset "UI/tiles"), unless the index lists an asset of exactly that name. Throws
     // tilehost::Error naming the bundle and the asset when it does not decode.
     std::shared_ptr<Asset> LoadAsset(std::string_view name);
+    // Every sprite of the sprite asset `name` in its sheet's order (the one sprite of an asset
+    // without a sheet); empty when the bundle has no sprite of that name. Throws as LoadAsset.
+    std::vector<std::shared_ptr<Sprite>> LoadSheetSprites(std::string_view name);
     // LoadAsset of the first name; none for an empty bundle.
     std::shared_ptr<Asset> LoadFirstAsset();
     // The assets loaded so far (with every sprite of a sheet loaded).

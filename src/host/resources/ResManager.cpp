@@ -1,10 +1,10 @@
 #include "host/resources/ResManager.h"
 
-#include "engine/core/Files.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Error.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/ComponentRegistry.h"

@@ -107,6 +107,10 @@ class ResManager : public engine::Behaviour {
     // The first asset of the bundle `name` (or the sheet's sprite "<bundle>/<sprite>"), with its
     // dependencies opened; none when the manifest lists no such bundle or it does not open.
     std::shared_ptr<engine::Asset> LoadFromBundleImmediate(const std::string& name);
+    // Every sprite of the sheet that is the first asset of the listed bundle `name`, in the
+    // sheet's order, with the bundle's dependencies opened; empty when the manifest lists no such
+    // bundle, it does not open or its first asset is no sprite.
+    std::vector<std::shared_ptr<engine::Sprite>> LoadBundledSpriteSheet(const std::string& name);
     // Opens the bundle file (update copy first); none when there is none or it does not open
     // (logged with the reason).
     std::shared_ptr<engine::AssetBundle> LoadAssetBundle(const std::string& name) const;
@@ -133,6 +137,8 @@ class ResManager : public engine::Behaviour {
     template <class T> T* TypedLoad(ResType type, const std::string& name);
     // The bundle's first asset, or a sprite of its sheet ("<bundle>/<sprite>").
     engine::Asset* BundleAsset(const std::string& name);
+    // The listed bundle `lower` opened after its dependencies; null when it does not open.
+    engine::AssetBundle* OpenListed(const std::string& lower);
     // The lower-case name of the listed bundle that holds `name`: the bundle of that name, else
     // the bundle named by all but the last part. None when the manifest lists neither.
     std::optional<std::string> BundleListing(const std::string& name) const;

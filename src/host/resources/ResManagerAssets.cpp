@@ -225,14 +225,28 @@ engine::Asset* ResManager::BundleAsset(const std::string& name)
 {
     const auto bundleName = BundleListing(name);
     if (!bundleName) return nullptr;
-    for (const auto& dependency : m_manifest->GetAllDependencies(*bundleName))
-        LoadAB(dependency);
-    engine::AssetBundle* bundle = LoadAB(*bundleName);
+    engine::AssetBundle* bundle = OpenListed(*bundleName);
     if (bundle == nullptr) return nullptr;
     if (bundleName->size() == name.size()) return bundle->LoadFirstAsset().get();
     // "UI/tiles/11": the sprite "11" of the sheet that is the first asset of the bundle "ui/tiles".
     const auto first = bundle->FirstAssetName();
     return first ? bundle->LoadAsset(*first + name.substr(bundleName->size())).get() : nullptr;
+}
+
+engine::AssetBundle* ResManager::OpenListed(const std::string& lower)
+{
+    for (const auto& dependency : m_manifest->GetAllDependencies(lower))
+        LoadAB(dependency);
+    return LoadAB(lower);
+}
+
+std::vector<std::shared_ptr<engine::Sprite>> ResManager::LoadBundledSpriteSheet(const std::string& name)
+{
+    const std::string lower = engine::ToLowerAscii(name);
+    if (!m_manifest || !m_manifest->ContainsLower(lower)) return {};
+    engine::AssetBundle* bundle = OpenListed(lower);
+    const auto first = bundle ? bundle->FirstAssetName() : std::nullopt;
+    return first ? bundle->LoadSheetSprites(*first) : std::vector<std::shared_ptr<engine::Sprite>>{};
 }
 
 std::shared_ptr<engine::Asset> ResManager::LoadFromBundleImmediate(const std::string& name)

@@ -109,6 +109,11 @@ TEST_F(BundleTest, EverySpriteOfASheetIsAnAssetSharingOneTexture)
     for (const char* none : {"UI/sheet/green", "UI/sheet/", "UI/pixels/red", "UI/Lobby/red", "/red"})
         EXPECT_EQ(bundle->LoadAsset(none), nullptr) << none;
     EXPECT_EQ(bundle->LoadedAssets().size(), 2u); // the first sprite once, and red
+    const auto sheet = bundle->LoadSheetSprites("UI/sheet");
+    ASSERT_EQ(sheet.size(), 2u);
+    EXPECT_EQ(sheet[0], first);
+    EXPECT_EQ(sheet[1], red);
+    EXPECT_TRUE(bundle->LoadSheetSprites("UI/pixels").empty()); // a texture, not a sprite
 
     const Handle<Asset> handle(red.get());
     bundle->Unload(true);

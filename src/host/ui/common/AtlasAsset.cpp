@@ -5,6 +5,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Error.h"
 #include "engine/core/Files.h"
+#include "host/resources/ResManager.h"
 
 namespace tilehost::host {
 
@@ -23,6 +24,11 @@ void AtlasAsset::AddSprite(std::shared_ptr<engine::Sprite> sprite)
 
 int AtlasAsset::LoadSpriteSheet(engine::PackagedResources& resources, const std::string& name)
 {
+    if (ResManager* manager = ResManager::Existing()) {
+        const auto bundled = manager->LoadBundledSpriteSheet(name);
+        spriteList.insert(spriteList.end(), bundled.begin(), bundled.end());
+        if (!bundled.empty()) return static_cast<int>(bundled.size());
+    }
     auto texture = resources.Load<engine::Texture>(name, engine::AssetKind::Texture);
     if (!texture) throw Error("[AtlasAsset.LoadSpriteSheet]: no image \"" + name + "\"");
     const auto sheetPath = resources.Find(name, {"json"});

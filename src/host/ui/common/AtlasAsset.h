@@ -22,9 +22,10 @@ class AtlasAsset : public engine::Behaviour {
     // Appends (duplicates are kept; a null sprite is refused with an error).
     void AddSprite(std::shared_ptr<engine::Sprite> sprite);
     const std::vector<std::shared_ptr<engine::Sprite>>& sprites() const { return spriteList; }
-    // Appends every sprite of the sheet beside the image `name` ("ui/icons": ui/icons.png cut by
-    // ui/icons.json), in the sheet's order; returns how many. An image without a sheet adds
-    // itself; a missing image is an error naming it.
+    // Appends every sprite of the sheet `name`, in the sheet's order; returns how many. The sheet
+    // is the first asset of the bundle `name` when the bundle manifest lists one, else the sheet
+    // beside the packaged image ("ui/icons": ui/icons.png cut by ui/icons.json). An image without
+    // a sheet adds itself; a missing image is an error naming it.
     int LoadSpriteSheet(engine::PackagedResources& resources, const std::string& name);
 };
 

@@ -34,7 +34,8 @@ void BindListener(lua::Registry& r)
         .Field("onIntClick", &L::onIntClick)
         .Doc("called with the object and m_index on an accepted click when onClick is not set")
         .Field("onStringClick", &L::onStringClick)
-        .Doc("called with the object and m_name on an accepted click when neither other click callback is set")
+        .Doc(
+            "called with the object and m_name on an accepted click when neither other click callback is set")
         .Field("onDown", &L::onDown)
         .Doc("called with the object when a pointer goes down on it")
         .Field("onEnter", &L::onEnter)
@@ -84,15 +85,18 @@ void BindLookups(lua::Registry& r)
     using X = GameObjectExt;
     r.Class<X>("KSV.GameObjectExt")
         .Static("FindGO", &X::FindGO)
-        .Doc("go, path", "the object at the relative path (\"a/b/c\") below go, go itself for its own name or \"\", or nil")
+        .Doc("go, path", "the object at the relative path (\"a/b/c\") below go, go itself for its own name "
+                         "or \"\", or nil")
         .Static("FindGOInChild", &X::FindGOInChild)
-        .Doc("go, name", "the first object of that name in a depth-first search below go (go itself for its own name or \"\"), or nil")
+        .Doc("go, name", "the first object of that name in a depth-first search below go (go itself for its "
+                         "own name or \"\"), or nil")
         .Static("FindComp", [](GameObject* go, const std::string& path,
                                const std::string& type) { return X::FindComp(go, path, type); })
         .Doc("go, path, type", "the component of the class or Lua class name on the object at path, or nil")
         .Static("FindCompInChild", [](GameObject* go, const std::string& name,
                                       const std::string& type) { return X::FindCompInChild(go, name, type); })
-        .Doc("go, name, type", "the component of the class or Lua class name on the first object of that name below go, or nil")
+        .Doc("go, name, type",
+             "the component of the class or Lua class name on the first object of that name below go, or nil")
         .Static("DestroyAllChild", &X::DestroyAllChild)
         .Doc("parent", "detaches every child at once and destroys them at the end of the frame");
 
@@ -101,7 +105,8 @@ void BindLookups(lua::Registry& r)
     r.Class<U>("KSV.UIExtent")
         .Static("GetUIComponent", [](GameObject* go, const std::string& path,
                                      const std::string& type) { return U::GetUIComponent(go, path, type); })
-        .Doc("go, path, type", "the component of the class name on the object at path; an error when there is no such object")
+        .Doc("go, path, type",
+             "the component of the class name on the object at path; an error when there is no such object")
         .Static("GetUIListener", [](GameObject* go, const Path& path) { return U::GetUIListener(go, path); })
         .Doc("go, path", "the listener of the object at path (nil: go itself), added when there is none")
         .Static("GetUIListener", [](GameObject* go, const Path& path,
@@ -121,7 +126,8 @@ void BindObjectMethods(lua::Registry& r)
     using U = UIExtent;
     r.Class<GameObject>("Engine.GameObject")
         .Method("FindGO", [](GameObject& go, const std::string& path) { return X::FindGO(&go, path); })
-        .Doc("path", "the object at the relative path (\"a/b/c\") below this one, this one for its own name or \"\", or nil")
+        .Doc("path", "the object at the relative path (\"a/b/c\") below this one, this one for its own name "
+                     "or \"\", or nil")
         .Method("FindGOInChild",
                 [](GameObject& go, const std::string& name) { return X::FindGOInChild(&go, name); })
         .Doc("name", "the first object of that name in a depth-first search below this one, or nil")
@@ -132,12 +138,14 @@ void BindObjectMethods(lua::Registry& r)
                 [](GameObject& go, const std::string& name, const std::string& type) {
                     return X::FindCompInChild(&go, name, type);
                 })
-        .Doc("name, type", "the component of the class or Lua class name on the first object of that name below, or nil")
+        .Doc("name, type",
+             "the component of the class or Lua class name on the first object of that name below, or nil")
         .Method("DestroyAllChild", [](GameObject& go) { X::DestroyAllChild(&go); })
         .Doc("detaches every child at once and destroys them at the end of the frame")
         .Method("GetUIComponent", [](GameObject& go, const std::string& path,
                                      const std::string& type) { return U::GetUIComponent(&go, path, type); })
-        .Doc("path, type", "the component of the class name on the object at path; an error when there is no such object")
+        .Doc("path, type",
+             "the component of the class name on the object at path; an error when there is no such object")
         .Method("GetUIListener",
                 [](GameObject& go, const std::optional<std::string>& path) {
                     return U::GetUIListener(&go, path);
@@ -146,10 +154,11 @@ void BindObjectMethods(lua::Registry& r)
         .Method("GetUIListener", [](GameObject& go, const std::optional<std::string>& path,
                                     std::int32_t index) { return U::GetUIListener(&go, path, index); })
         .Doc("path, index", "the same, setting the index passed to onIntClick (-1 leaves it)")
-        .Method("GetUIListener", [](GameObject& go, const std::optional<std::string>& path,
-                                    const std::optional<std::string>& name) {
-            return U::GetUIListener(&go, path, name.value_or(std::string{}));
-        })
+        .Method("GetUIListener",
+                [](GameObject& go, const std::optional<std::string>& path,
+                   const std::optional<std::string>& name) {
+                    return U::GetUIListener(&go, path, name.value_or(std::string{}));
+                })
         .Doc("path, name", "the same, setting the name passed to onStringClick (\"\" leaves it)");
 }
 
@@ -163,10 +172,12 @@ void BindAtlas(lua::Registry& r)
         .Doc("sprite", "appends a sprite (duplicates are kept; nil is an error)")
         .Property("sprites", [](const AtlasAsset& a) { return a.sprites(); })
         .Doc("the sprites in order")
-        .Method("LoadSpriteSheet", [](AtlasAsset& a, const std::string& name) {
-            return a.LoadSpriteSheet(lua::ScriptResources(), name);
-        })
-        .Doc("name", "appends every sprite of the sheet beside the image name, in the sheet's order; returns how many");
+        .Method("LoadSpriteSheet",
+                [](AtlasAsset& a, const std::string& name) {
+                    return a.LoadSpriteSheet(lua::ScriptResources(), name);
+                })
+        .Doc("name", "appends every sprite of the sheet name (the first asset of the bundle name, else "
+                     "beside the packaged image name), in the sheet's order; returns how many");
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // (also cut from a sprite sheet).
 #include "UiScriptFixture.h"
 
+#include "engine/bundle/BundleBuild.h"
 #include "engine/render/Bitmap.h"
 
 #include <fstream>
@@ -105,6 +106,30 @@ TEST_F(LookupsTest, AnAtlasGivesSpritesByNameAlsoFromASpriteSheet)
     EXPECT_EQ(Eval("atlas:GetSpriteByName('right').name"), "right");
     EXPECT_EQ(Eval("atlas:GetSpriteByName('Right')"), "nil");
     EXPECT_THAT(ErrorOfRun("atlas:LoadSpriteSheet('ui/none')"), ::testing::HasSubstr("no image \"ui/none\""));
+}
+
+TEST_F(LookupsTest, AnAtlasTakesTheSheetOfABundle)
+{
+    // Only in a bundle: no packaged image of that name.
+    const std::filesystem::path game = engine->Settings().gameDir;
+    const auto art = game / "Art";
+    std::filesystem::create_directories(art / "UI");
+    engine::WritePng(art / "UI/tiles.png", engine::Bitmap(32, 16, {0, 0, 255, 255}));
+    std::ofstream(art / "UI/tiles.json") << R"({"sprites": [
+        {"name": "11", "rect": [0, 0, 16, 16]}, {"name": "back", "rect": [16, 0, 16, 16]}]})";
+    std::ofstream(art / "bundles.json")
+        << R"({"bundles": [{"name": "UI/tiles", "assets": [{"path": "UI/tiles.png", "kind": "Sprite"}]}]})";
+    engine::BuildBundles(art / "bundles.json", game / "StreamingAssets/res");
+    Run(R"(
+        -- The manager that started the scripts read no manifest: a new one reads the bundles'.
+        Host.Engine.Object.DestroyImmediate(Host.ResManager.GetInstance())
+        manager = Host.ResManager.GetInstance()
+        atlas = root:AddComponent('Components.AtlasAsset')
+        loaded = atlas:LoadSpriteSheet('UI/tiles')
+    )");
+    EXPECT_EQ(Eval("loaded"), "2");
+    EXPECT_EQ(Eval("atlas.sprites[2].name"), "back");
+    EXPECT_EQ(Eval("atlas:GetSpriteByName('back') == manager:LoadSprite('UI/tiles/back')"), "true");
 }
 
 } // namespace
