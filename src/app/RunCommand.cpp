@@ -119,6 +119,7 @@ bool ReportInput(Engine& engine, const std::vector<StepShot>& shots)
     for (const StepShot& shot : shots)
         std::printf("screenshot: %s at frame %lld, %.3f s game time\n", shot.file.string().c_str(),
                     shot.frame, shot.gameTime);
+    std::fflush(stdout); // the report first, then what went wrong
     if (!steps.Failure().empty()) {
         std::fprintf(stderr, "tilehost run: input step failed: %s\n", steps.Failure().c_str());
         return false;
