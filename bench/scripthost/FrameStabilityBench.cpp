@@ -1,7 +1,8 @@
 // Frame costs at scale (processor time of the main thread): N script components whose Update allocates a
 // small table and a string, frame by frame, against the same Update over plain Lua objects in a bare Lua
 // state (the loop a game would run without the host). Counters: the distribution of our frames (median, p99,
-// max, each against our median) and our median against the plain loop's.
+// max, each against our median), our median against the plain loop's, and the collector's steps after
+// each frame (mean and longest, wall time) with the heap they leave.
 #include "scripthost/PackagedDemo.h"
 
 #include "host/bridge/CSLuaBridge.h"
@@ -94,9 +95,20 @@ void FrameStability(benchmark::State& state)
             auto& go = engine->GetWorld().CreateGameObject("c" + std::to_string(i));
             host::GameObjectLuaCompExt::AddComponentLua(go, "game.Churn");
         }
-        auto step = [&] { engine->Step(1.0 / 60); };
+        const lua::CollectorPacer& collector = *host::CSLuaBridge::LuaEnv().Collector();
+        std::vector<double> collecting;
+        auto step = [&] {
+            engine->Step(1.0 / 60);
+            collecting.push_back(collector.GetStats().lastFrameSeconds * 1e3);
+        };
         TimeFrames(warmup, step);
+        collecting.clear();
         ours = Describe(TimeFrames(frames, step));
+        double sum = 0;
+        for (double ms : collecting)
+            sum += ms;
+        state.counters["gc_mean_ms"] = sum / static_cast<double>(collecting.size());
+        state.counters["gc_max_ms"] = *std::max_element(collecting.begin(), collecting.end());
         state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
         engine.reset();
         host::CSLuaBridge::Dispose();

@@ -11,6 +11,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/ui/UiSystem.h"
 #include "host/bridge/CSLuaBridge.h"
+#include "host/bridge/CSLuaEnvComponent.h"
 #include "host/net/session/Protocol.h"
 #include "host/resources/ResManager.h"
 #include "host/setup/HostSetup.h"
@@ -55,6 +56,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& options)
     if (!options.persistentDir.empty()) paths.persistentDataPath = options.persistentDir;
     settings.persistentDir = paths.persistentDataPath;
     SetScriptKey(options);
+    if (options.gcBudgetMs) host::CSLuaEnvComponent::gcBudgetMs = static_cast<float>(*options.gcBudgetMs);
     StartRunPlatform(options.platform, paths.persistentDataPath);
     // A development run on the source folder: modules not packaged are read plain from it.
     std::error_code ec;

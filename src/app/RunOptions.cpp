@@ -21,6 +21,10 @@ The run stops at the first script error and exits with 1; the report counts the 
 options:
   --frames N          stop after N frames (default: run until the game quits or Ctrl-C)
   --fps F             frames per second to pace at (default 60; 0 runs unpaced)
+  --gc-budget MS      milliseconds the script collector may take after each frame's work
+                      (default 1; it takes more when the garbage outruns it, and uses half
+                      of the time left before the next frame); scripts can change it
+                      (CSLuaEnvComponent.gcBudgetMs)
   --watch             when a file under Scripts/ or Scenes/ changes, reset the scripts and
                       reload the current scene (errors are shown and the run goes on)
   --keep-going        run on after script errors (the exit code still counts them)
@@ -68,6 +72,8 @@ bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
             options.frames = static_cast<long long>(n);
         } else if (arg == "--fps") {
             options.fps = ParseNumber(arg, value(), 0);
+        } else if (arg == "--gc-budget") {
+            options.gcBudgetMs = ParseNumber(arg, value(), 0);
         } else if (arg == "--watch") {
             options.watch = true;
         } else if (arg == "--keep-going") {

@@ -21,6 +21,7 @@ struct RunOptions {
     std::filesystem::path gameDir;
     long long frames = 0; // 0: no limit
     double fps = 60;
+    std::optional<double> gcBudgetMs; // --gc-budget: the collector's time after each frame
     std::string persistentDir;
     std::string runtimeDir;
     engine::StdoutLogSink::Level logLevel = engine::StdoutLogSink::Level::Log;

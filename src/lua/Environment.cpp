@@ -1,5 +1,6 @@
 #include "lua/Environment.h"
 
+#include "engine/scene/Object.h"
 #include "lua/Json.h"
 
 #include <cstdint>
@@ -98,6 +99,7 @@ Environment::Environment(const ScriptLimits& limits) : m_budget(std::make_unique
     lua_setfield(L, -2, "loadlib");
     lua_pop(L, 1);
     TextOnlyLoaders(L);
+    m_collector = std::make_unique<CollectorPacer>(L);
 
     AddBuiltinModule("rapidjson", OpenRapidJson);
 }
@@ -197,8 +199,15 @@ void Environment::Tick()
     lua_State* L = State();
     StackRestore restore(L);
     m_core->ReleasePending();
-    ForgetDeadObjects(L);
-    lua_gc(L, LUA_GCCOLLECT);
+    // The walk of every object the scripts have seen is the dear part: only after a destruction.
+    const std::uint64_t destructions = engine::Object::Destructions();
+    if (destructions != m_destructionsSeen) ForgetDeadObjects(L);
+    m_destructionsSeen = destructions;
+}
+
+void Environment::CollectGarbage()
+{
+    if (m_collector) m_collector->CollectAll();
 }
 
 void Environment::Dispose()
@@ -213,6 +222,7 @@ void Environment::Dispose()
     m_core->registry = nullptr;
     lua_close(L);
     m_registry.reset();
+    m_collector.reset();
 }
 
 } // namespace tilehost::lua

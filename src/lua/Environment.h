@@ -14,10 +14,12 @@
 // The first slot of the main stack holds the error handler that host→script calls use when no
 // script runs, so host code using State() keeps the stack balanced and never clears it.
 #include "lua/Callable.h"
+#include "lua/CollectorPacer.h"
 #include "lua/EnvCore.h"
 #include "lua/Registry.h"
 #include "lua/ScriptLimits.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,8 +68,12 @@ class Environment {
     template <class T> void SetGlobal(const std::string& name, const T& value);
 
     // Housekeeping: releases references let go of on other threads, forgets destroyed engine
-    // objects, collects garbage.
+    // objects. Garbage is collected by the pacer, a step at a time after each frame.
     void Tick();
+    // A full collection now (a release of unused assets wants everything unreachable gone).
+    void CollectGarbage();
+    // The pacing of the collector to the frame loop; null once disposed.
+    CollectorPacer* Collector() const { return m_collector.get(); }
 
     // Closes the state; every handle and callable made by it turns inert. Refused while a
     // script call is running.
@@ -90,6 +96,8 @@ class Environment {
     std::shared_ptr<EnvCore> m_core;
     std::unique_ptr<Registry> m_registry;
     ModuleLoader m_loader;
+    std::unique_ptr<CollectorPacer> m_collector;
+    std::uint64_t m_destructionsSeen = ~std::uint64_t{0}; // engine destructions at the last Tick
 };
 
 template <class T> T Environment::Evaluate(std::string_view text, const std::string& chunkName)

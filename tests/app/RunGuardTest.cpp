@@ -102,6 +102,16 @@ TEST_F(RunGuardTest, ScriptsOverTheirMemoryGetAnErrorAndTheHostStaysUp)
     EXPECT_THAT(run.output, HasSubstr("Guard: 2 frames"));
 }
 
+TEST_F(RunGuardTest, TheCollectorBudgetComesFromTheCommandLine)
+{
+    Probe(R"(function Probe:Awake() print('budget ' .. Host.CSLuaEnvComponent.gcBudgetMs) end)");
+    EXPECT_THAT(Run({"--frames", "2", "--gc-budget", "2.5"}).output, HasSubstr("budget 2.5"));
+    EXPECT_THAT(Run({"--frames", "2"}).output, HasSubstr("budget 1.0"));
+    const RunResult bad = Run({"--frames", "2", "--gc-budget", "-1"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_THAT(bad.output, HasSubstr("--gc-budget needs a number of at least 0, got '-1'"));
+}
+
 TEST_F(RunGuardTest, AFirstSceneWithoutDOVIsNamedOnce)
 {
     Probe("");

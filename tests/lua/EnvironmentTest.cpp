@@ -81,6 +81,7 @@ TEST_F(LuaFixture, ReferencesReleasedOnOtherThreadsWaitForTick)
     Run("collectgarbage()");
     EXPECT_TRUE(Eval<bool>("weak[1] ~= nil")); // queued, not yet released
     env.Tick();
+    Run("collectgarbage()");
     EXPECT_TRUE(Eval<bool>("weak[1] == nil"));
 }
 

@@ -107,6 +107,7 @@ void Engine::RunPhase(FramePhase phase)
 
 void Engine::Step(double dt, double realDt)
 {
+    m_frameStart = std::chrono::steady_clock::now();
     m_world.BeginFrame(dt, realDt < 0 ? dt : realDt);
     m_dispatcher.RunPending();
     NativeMessages::DeliverPending(m_world);
@@ -122,6 +123,15 @@ void Engine::Step(double dt, double realDt)
     m_world.RunEndOfFrameTasks();
     m_world.RunDeferredDestruction();
     m_world.EndFrame();
+    RunPhase(FramePhase::Idle);
+}
+
+double Engine::FrameSpareSeconds() const
+{
+    if (m_settings.fps <= 0) return 0;
+    const double used =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_frameStart).count();
+    return std::max(0.0, 1.0 / m_settings.fps - used);
 }
 
 void Engine::SetPaused(bool paused)

@@ -3,14 +3,17 @@
 //
 //   time advances → dispatched work → native messages → engine log flush → input and UI events → starts →
 //   updates → resumed tasks → timers → layout → render → GUI → end-of-frame tasks → deferred destruction (and
-//   a scene load asked for during the frame) → memory of destroyed objects freed
+//   a scene load asked for during the frame) → memory of destroyed objects freed → idle work
 //
-// Input, layout, render and GUI are phases that other parts of the engine register on.
+// Input, layout, render, GUI and idle are phases that other parts of the engine register on. Idle
+// work comes after everything the frame shows (the script collector's steps), and may use the
+// time left before the runner's next frame.
 #include "engine/core/Dispatcher.h"
 #include "engine/scene/World.h"
 
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +27,7 @@ class HttpClient;
 class PackagedResources;
 class Storage;
 
-enum class FramePhase { Input, Layout, Render, Gui };
+enum class FramePhase { Input, Layout, Render, Gui, Idle };
 
 // Settings given on the command line or in the game's game.json.
 struct EngineSettings {
@@ -69,6 +72,9 @@ class Engine {
     // One frame of `dt` game seconds (before the time scale); real time advances by `realDt`,
     // or by dt when it is negative.
     void Step(double dt, double realDt = -1);
+    // During a frame: the real seconds left until the next frame at the paced rate (Settings().fps),
+    // 0 when the frame has used its period or frames are unpaced.
+    double FrameSpareSeconds() const;
 
     // Phases run in registration order; a throwing callback is logged as an exception.
     PhaseId AddPhase(FramePhase phase, PhaseCallback callback);
@@ -102,6 +108,7 @@ class Engine {
     };
     std::vector<Phase> m_phases;
     PhaseId m_nextPhaseId = 1;
+    std::chrono::steady_clock::time_point m_frameStart;
     bool m_paused = false;
     bool m_quit = false;
     std::vector<std::pair<std::string, std::shared_ptr<void>>> m_services;

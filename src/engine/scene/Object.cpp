@@ -16,7 +16,7 @@ Object::Object(std::string name) : m_slot(std::make_shared<ObjectSlot>()), m_nam
 
 Object::~Object()
 {
-    m_slot->object = nullptr;
+    MarkDestroyed();
 }
 
 } // namespace tilehost::engine

@@ -1,6 +1,7 @@
 #pragma once
 // The root of every scene object: a unique, never reused instance id, a name, and the destroyed
 // state. Holders keep Handle<T>s (Handle.h), which report a destroyed object instead of dangling.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,9 +35,17 @@ class Object {
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return m_slot; }
 
+    // Grows whenever an object of the process is destroyed: a cache of objects need only look
+    // for dead ones after it has changed.
+    static std::uint64_t Destructions() { return s_destructions.load(std::memory_order_relaxed); }
+
   protected:
     explicit Object(std::string name = {});
-    void MarkDestroyed() { m_slot->object = nullptr; }
+    void MarkDestroyed()
+    {
+        m_slot->object = nullptr;
+        s_destructions.fetch_add(1, std::memory_order_relaxed);
+    }
     void MarkDestroyPending() { m_destroyPending = true; }
 
   private:
@@ -46,6 +55,7 @@ class Object {
     std::string m_name;
     bool m_destroyPending = false;
     bool m_dying = false; // immediate destruction is running its callbacks
+    static inline std::atomic<std::uint64_t> s_destructions{0};
 };
 
 // True for none and for a destroyed object. The memory of a destroyed object is kept until the

@@ -1,6 +1,7 @@
 #include "host/bridge/CSLuaEnvComponent.h"
 
 #include "engine/core/Error.h"
+#include "engine/frame/Engine.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -9,12 +10,14 @@
 #include "host/bridge/ILuaComponent.h"
 #include "host/core/SingletonManager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tilehost::host {
 
 float CSLuaEnvComponent::s_lastGCTime = 0;
 float CSLuaEnvComponent::gcInterval = 1.0f;
+float CSLuaEnvComponent::gcBudgetMs = 1.0f;
 
 CSLuaEnvComponent* CSLuaEnvComponent::Create()
 {
@@ -77,6 +80,17 @@ void CSLuaEnvComponent::ResetLuaEnvAndLoadScene(const std::string& sceneName,
 {
     param = std::move(newParam);
     StartTask(ResetTask(*this, sceneName), "ResetLuaEnvAndLoadScene");
+}
+
+void PaceScriptCollector(engine::Engine& engine)
+{
+    engine.AddPhase(engine::FramePhase::Idle, [&engine] {
+        lua::Environment* env = CSLuaBridge::ExistingEnv();
+        lua::CollectorPacer* collector = env ? env->Collector() : nullptr;
+        if (collector == nullptr) return;
+        const double budget = std::max(0.0, static_cast<double>(CSLuaEnvComponent::gcBudgetMs) / 1000);
+        collector->RunFrame(budget, engine.FrameSpareSeconds());
+    });
 }
 
 void RegisterBridgeComponents(engine::ComponentRegistry& registry)

@@ -1,7 +1,8 @@
 #pragma once
 // The component on the persistent object "CSLuaEnvGo" that runs the script environment's
 // housekeeping at most once per `gcInterval` seconds, and can throw the whole script world away
-// and start a fresh environment together with a new scene.
+// and start a fresh environment together with a new scene. Apart from it, after every frame the
+// environment's collector takes its steps within `gcBudgetMs` (PaceScriptCollector).
 #include "engine/scene/Behaviour.h"
 #include "engine/task/Task.h"
 
@@ -10,6 +11,7 @@
 
 namespace tilehost::engine {
 class ComponentRegistry;
+class Engine;
 class GameObject;
 } // namespace tilehost::engine
 
@@ -19,6 +21,9 @@ class CSLuaEnvComponent : public engine::Behaviour {
   public:
     static float s_lastGCTime; // engine time of the last housekeeping step
     static float gcInterval;   // minimum seconds between two steps
+    // Milliseconds the collector may spend after each frame's work (more when the garbage rate
+    // needs it, more in the time left before the next frame); `tilehost run --gc-budget`.
+    static float gcBudgetMs;
 
     // Free text handed across a reset; scripts read and write it.
     std::optional<std::string> param;
@@ -40,5 +45,9 @@ class CSLuaEnvComponent : public engine::Behaviour {
 };
 
 void RegisterBridgeComponents(engine::ComponentRegistry& registry);
+
+// Runs the script environment's collector steps after each frame of `engine`, within
+// CSLuaEnvComponent::gcBudgetMs.
+void PaceScriptCollector(engine::Engine& engine);
 
 } // namespace tilehost::host

@@ -18,6 +18,9 @@ void BindBridge(lua::Registry& r)
         .Doc("text handed across a reset to the new scripts")
         .StaticField("gcInterval", &CSLuaEnvComponent::gcInterval)
         .Doc("seconds between two housekeeping steps of the script environment")
+        .StaticField("gcBudgetMs", &CSLuaEnvComponent::gcBudgetMs)
+        .Doc("milliseconds the garbage collector may take after each frame's work (more when the "
+             "garbage outruns it, and in the time left before the next frame)")
         .StaticField("s_lastGCTime", &CSLuaEnvComponent::s_lastGCTime)
         .Doc("the game time of the last housekeeping step");
 }

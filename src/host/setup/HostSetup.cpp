@@ -100,8 +100,12 @@ void InstallHost(engine::Engine& engine)
     lua::SetScriptStorage(engine.GetStorage());
     lua::SetScriptResources(engine.GetResources());
     engine.GetWorld().SetAssetResolver(ResolveSceneAsset);
+    PaceScriptCollector(engine);
     ResManager::SetGarbageCollector([] {
-        if (lua::Environment* env = CSLuaBridge::ExistingEnv(); env && !env->IsDisposed()) env->Tick();
+        if (lua::Environment* env = CSLuaBridge::ExistingEnv(); env && !env->IsDisposed()) {
+            env->Tick();
+            env->CollectGarbage();
+        }
     });
     KeyResource::SetTextLoader(TemplateText);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace tilehost::engine::testing {
 namespace {
@@ -28,7 +29,8 @@ TEST(EngineTest, OneFrameRunsItsStepsInOrder)
     auto& object = engine.GetWorld().CreateGameObject("probe");
     auto& probe = *object.AddComponent<Probe>();
     probe.journal = &journal;
-    for (auto [phase, name] : {std::pair{FramePhase::Gui, "gui"},
+    for (auto [phase, name] : {std::pair{FramePhase::Idle, "idle"},
+                               {FramePhase::Gui, "gui"},
                                {FramePhase::Render, "render"},
                                {FramePhase::Layout, "layout"},
                                {FramePhase::Input, "input"}})
@@ -48,7 +50,7 @@ TEST(EngineTest, OneFrameRunsItsStepsInOrder)
 
     engine.Step(0.5, 0.25);
     EXPECT_THAT(journal, ElementsAre("dispatched", "input", "start", "update", "task", "timer", "layout",
-                                     "render", "gui", "task", "end of frame", "destroy"));
+                                     "render", "gui", "task", "end of frame", "destroy", "idle"));
     EXPECT_DOUBLE_EQ(engine.GetTime().TimeSinceStart(), 0.5);
     EXPECT_DOUBLE_EQ(engine.GetTime().RealTimeSinceStartup(), 0.25);
     EXPECT_EQ(engine.GetTime().FrameCount(), 1);
@@ -104,6 +106,21 @@ TEST(EngineTest, TimeScaleScalesGameTimeOnly)
     EXPECT_DOUBLE_EQ(engine.GetTime().UnscaledDeltaTime(), 0.2);
     EXPECT_DOUBLE_EQ(engine.GetTime().RealTimeSinceStartup(), 0.2);
     EXPECT_THROW(engine.GetWorld().GetTime().SetTimeScale(-1), Error);
+}
+
+TEST(EngineTest, IdleWorkLearnsTheTimeLeftBeforeThePacedNextFrame)
+{
+    Engine engine;
+    std::vector<double> spare;
+    engine.AddPhase(FramePhase::Idle, [&] { spare.push_back(engine.FrameSpareSeconds()); });
+    engine.Settings().fps = 0; // unpaced: no time is left over
+    engine.Step(0.1);
+    engine.Settings().fps = 0.001; // a period no frame of this test can use up
+    engine.Step(0.1);
+    ASSERT_EQ(spare.size(), 2u);
+    EXPECT_EQ(spare[0], 0);
+    EXPECT_GT(spare[1], 0);
+    EXPECT_LE(spare[1], 1000);
 }
 
 } // namespace

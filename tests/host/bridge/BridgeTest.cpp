@@ -159,6 +159,34 @@ TEST_F(Bridge, HousekeepingRunsOnlyWhenMoreThanTheIntervalHasPassed)
     CSLuaEnvComponent::s_lastGCTime = 0;
 }
 
+TEST_F(Bridge, TheCollectorStepsAfterEveryFrameWithinTheBudgetScriptsSet)
+{
+    WriteScript("game.Churn", R"(
+local Churn = class("game.Churn")
+function Churn:Update() for i = 1, 2000 do self.last = {i, tostring(i)} end end
+return Churn
+)");
+    GameObjectLuaCompExt::AddComponentLua(Object("Churner", dov), "game.Churn");
+    Env().Run("Host.CSLuaEnvComponent.gcBudgetMs = 2.5", "=test");
+    EXPECT_FLOAT_EQ(CSLuaEnvComponent::gcBudgetMs, 2.5f);
+    const lua::CollectorPacer& pacer = *Env().Collector();
+    Step(3);
+    const auto steps = pacer.GetStats().steps;
+    EXPECT_GT(steps, 0u);
+    Step(200);
+    EXPECT_GT(pacer.GetStats().cycles, 0u);
+    EXPECT_LT(pacer.HeapBytes(), std::size_t{64} << 20); // 200 frames made far more garbage
+
+    Env().Run("collectgarbage('stop')", "=test");
+    const auto stopped = pacer.GetStats().steps;
+    Step(3);
+    EXPECT_EQ(pacer.GetStats().steps, stopped);
+    Env().Run("collectgarbage('restart') Host.CSLuaEnvComponent.gcBudgetMs = 1", "=test");
+    Step(3);
+    EXPECT_GT(pacer.GetStats().steps, stopped);
+    CSLuaEnvComponent::gcBudgetMs = 1;
+}
+
 TEST_F(Bridge, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene)
 {
     WriteScene("Next", R"({"objects": [{"name": "Loaded"}]})");
