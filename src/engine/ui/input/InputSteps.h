@@ -26,7 +26,9 @@
 //   {"quit": true}                                ends the run
 //
 // Waiting steps fail after "timeout" frames (default 600; 6000 for "until"). A failed step stops
-// the steps for good and its message names the file, the line and what was missing.
+// the steps for good and its message names the file, the line and what was missing. Timeouts
+// count frames, not seconds: paced (tilehost run --fps 60) a frame lasts at least a 60th of a
+// second, unpaced (--fps 0) it may last far less, so a run that waits on a server stays paced.
 #include "engine/core/Vector.h"
 
 #include <rapidjson/document.h>
