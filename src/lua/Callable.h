@@ -132,7 +132,7 @@ template <class R, class... A> class Callable<R(A...)> : public CallableBase {
         return Callable(target.Get<ScriptFunction>(name), target, std::string(name));
     }
 
-    R operator()(A... args) const
+    R operator()(const A&... args) const
     {
         constexpr int nargs = static_cast<int>(sizeof...(A));
         const Frame f = Begin(nargs);

@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "host/bridge/CSLuaBridge.h"
 #include "host/bridge/ILuaComponent.h"
+#include "host/script/LuaComponent.h"
 
 namespace tilehost::host {
 
@@ -31,7 +32,10 @@ engine::Component* GameObjectLuaCompExt::AddComponentLuaComponent(engine::GameOb
 lua::ScriptTable GameObjectLuaCompExt::AddComponentLua(engine::GameObject& go,
                                                        const std::string& luaScriptName)
 {
-    auto* script = dynamic_cast<ILuaComponent*>(AddComponentLuaComponent(go, luaScriptName));
+    engine::Component* added = AddComponentLuaComponent(go, luaScriptName);
+    // The general-purpose script component, the common case, without a cross-cast.
+    auto* script = added && typeid(*added) == typeid(LuaComponent) ? static_cast<LuaComponent*>(added)
+                                                                   : dynamic_cast<ILuaComponent*>(added);
     return script ? script->luaScriptObj() : lua::ScriptTable();
 }
 

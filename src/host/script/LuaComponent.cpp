@@ -37,7 +37,7 @@ void LuaComponent::Awake()
     std::array<lua::ScriptFunction, kCallbacks.size()> found;
     m_luaScriptObj.GetFunctions(kCallbacks, found);
     auto take = [&]<class Sig>(size_t i, lua::Callable<Sig>& into) {
-        into = ScriptMethod<Sig>(std::move(found[i]), m_luaScriptObj, kCallbacks[i]);
+        if (found[i].IsValid()) into = ScriptMethod<Sig>(std::move(found[i]), m_luaScriptObj, kCallbacks[i]);
     };
     LuaCallbackDelegate awake;
     take(0, awake);
