@@ -99,6 +99,9 @@ TEST_F(RunDemoLoginTest, LogsInThroughTheTutorialAndListsTheServersRooms)
     // The third item of the list is the third room: tapped, it is selected and Join shows.
     EXPECT_THAT(first.output,
                 ::testing::ContainsRegex("driver: tapped \"[^\"]+\": selected 2, join button shown"));
+    // Back in the lobby (as after a round) nothing is chosen until a tap: one choice in all.
+    EXPECT_THAT(first.output, HasSubstr("driver: lobby again, join button hidden"));
+    EXPECT_EQ(std::regex_search(first.output, std::regex(R"(chosen[\s\S]*chosen)")), false) << first.output;
     EXPECT_THAT(first.output, HasSubstr("driver: done"));
     EXPECT_THAT(ReadText(root() / "rt/persistent/prefs.txt"), HasSubstr("tutorial=done\n"));
 

@@ -1,7 +1,8 @@
 -- Watches the demo's first screens from inside the game and plays the lobby as a player would:
 -- reports the login screen (the test's scripted input taps its button), waits for the lobby to
--- list the server's rooms, taps a room and sees the Join button. Each step prints a "driver:"
--- line for the test to read; "driver: done" ends the script.
+-- list the server's rooms, taps a room and sees the Join button, then opens the lobby again as
+-- the table does when a round is over. Each step prints a "driver:" line for the test to read;
+-- "driver: done" ends the script.
 local Log = Host.KSV.Log
 local App = require("game.App")
 local Model = require("game.Model")
@@ -52,6 +53,16 @@ local steps = {
         local list = Find("Overlay/Lobby/Rooms/RoomList"):GetComponent("ScrollList")
         say(string.format("tapped \"%s\": selected %d, join button %s", itemText(self.room),
             list.SelectedIndex, Find("Overlay/Lobby/JoinButton") and "shown" or "hidden"))
+        App.Show("Lobby")
+        return true
+    end,
+    function()
+        local list = Find("Overlay/Lobby/Rooms/RoomList")
+        local scroll = list and list:GetComponent("ScrollList")
+        if not scroll or scroll.ItemCount == 0 or scroll.SelectedIndex ~= -1 then
+            return false
+        end
+        say("lobby again, join button " .. (Find("Overlay/Lobby/JoinButton") and "shown" or "hidden"))
         say("done")
         return true
     end,

@@ -75,6 +75,8 @@ function Lobby:ShowRooms(rooms)
     end
     -- The list binds its items a moment later and selects the first; the lobby starts with
     -- none chosen (Update takes the selection away once the items show the new rooms).
+    self.ready, self.chosen = false, nil
+    self.join:SetActive(false)
     self.binding = #rooms > 0
     self.list.DataProvider = Model.rooms
     Log.Info("Lobby", "{0} rooms in the list", {tostring(#rooms)})
@@ -88,12 +90,14 @@ function Lobby:Update()
         if item and item.Data == Model.rooms[1] then
             self.binding = false
             self.list.SelectedIndex = -1
+            self.ready = true
         end
     end
 end
 
 function Lobby:Selected(index)
-    if self.binding then
+    -- Until the list shows this lobby's rooms, a selection is the list's own, not a tap.
+    if not self.ready then
         return
     end
     local room = index >= 0 and Model.rooms[index + 1] or nil
