@@ -38,12 +38,13 @@ class RunDemoLoginTest : public test::AppTest {
                                           "\n");
     }
 
-    // Adds the driver tests/app/demo/<name>.lua (Lua class "test.<name>") under "DOV"; plain
-    // scripts beside the packaged ones are read from Scripts/.
+    // Adds the driver tests/app/demo/<name>.lua (Lua class "test.<name>", with its Steps.lua)
+    // under "DOV"; plain scripts beside the packaged ones are read from Scripts/.
     void AddDriver(const std::string& name)
     {
-        WriteText(demo / ("Scripts/test/" + name + ".lua"),
-                  ReadText(TILEHOST_SOURCE_DIR "/tests/app/demo/" + name + ".lua"));
+        for (const std::string& module : {name, std::string("Steps")})
+            WriteText(demo / ("Scripts/test/" + module + ".lua"),
+                      ReadText(TILEHOST_SOURCE_DIR "/tests/app/demo/" + module + ".lua"));
         rapidjson::Document scene;
         scene.Parse(ReadText(demo / "Scenes/Main.json").c_str());
         ASSERT_FALSE(scene.HasParseError());

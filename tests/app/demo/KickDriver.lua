@@ -1,18 +1,14 @@
 -- Logs in, asks the test's extra server route to kick this session once the lobby shows its
 -- rooms, and logs in again from the login screen the demo falls back to. "driver:" lines as in
 -- LoginDriver.lua.
-local Log = Host.KSV.Log
 local App = require("game.App")
 local Model = require("game.Model")
 local Net = require("game.net.Client")
 
 local Find = Host.Engine.GameObject.Find
 
-local Driver = class("test.KickDriver")
-
-local function say(text)
-    Log.Info("driver: " .. text, "Driver")
-end
+local Steps = require("test.Steps")
+local say = Steps.Say
 
 local function loginShown()
     return App.Current() == "Login" and Find("Overlay/Login/LoginButton") ~= nil
@@ -53,15 +49,4 @@ local steps = {
     end,
 }
 
-function Driver:Awake()
-    self.step = 1
-end
-
-function Driver:Update()
-    local step = steps[self.step]
-    if step and step(self) then
-        self.step = self.step + 1
-    end
-end
-
-return Driver
+return Steps.Driver("test.KickDriver", steps)

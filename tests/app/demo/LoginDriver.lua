@@ -3,17 +3,13 @@
 -- list the server's rooms, taps a room and sees the Join button, then opens the lobby again as
 -- the table does when a round is over. Each step prints a "driver:" line for the test to read;
 -- "driver: done" ends the script.
-local Log = Host.KSV.Log
 local App = require("game.App")
 local Model = require("game.Model")
 
 local Find = Host.Engine.GameObject.Find
 
-local Driver = class("test.LoginDriver")
-
-local function say(text)
-    Log.Info("driver: " .. text, "Driver")
-end
+local Steps = require("test.Steps")
+local say = Steps.Say
 
 -- The texts a list item shows, joined.
 local function itemText(item)
@@ -68,15 +64,4 @@ local steps = {
     end,
 }
 
-function Driver:Awake()
-    self.step = 1
-end
-
-function Driver:Update()
-    local step = steps[self.step]
-    if step and step(self) then
-        self.step = self.step + 1
-    end
-end
-
-return Driver
+return Steps.Driver("test.LoginDriver", steps)
