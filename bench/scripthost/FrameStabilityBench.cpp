@@ -3,6 +3,7 @@
 // state (the loop a game would run without the host). Counters: the distribution of our frames (median, p99,
 // max, each against our median), our median against the plain loop's, and the collector's steps after
 // each frame (mean and longest, wall time) with the heap they leave.
+#include "FrameTimes.h"
 #include "scripthost/PackagedDemo.h"
 
 #include "host/bridge/CSLuaBridge.h"
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
-
-#include <time.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,43 +20,14 @@
 namespace {
 
 using namespace tilehost;
-
-// The calling thread's processor time in milliseconds: frames are compared by the work they
-// take, which other processes on a busy machine cannot inflate.
-double ThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using bench::Describe;
+using bench::Distribution;
+using bench::TimeFrames;
 
 const char* kChurnBody = R"(
     self.n = (self.n or 0) + 1
     self.last = {n = self.n, tag = "t" .. self.n}
 )";
-
-struct Distribution {
-    double median = 0, p99 = 0, max = 0;
-};
-
-Distribution Describe(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-    return {at(0.5), at(0.99), ms.back()};
-}
-
-template <class Frame> std::vector<double> TimeFrames(int frames, Frame frame)
-{
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(frames));
-    for (int f = 0; f < frames; ++f) {
-        const double start = ThreadMs();
-        frame();
-        ms.push_back(ThreadMs() - start);
-    }
-    return ms;
-}
 
 // The baseline: the same objects and Update in a bare state with Lua's default collector.
 std::vector<double> PlainLoopFrames(int count, int warmup, int frames)

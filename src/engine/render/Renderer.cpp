@@ -110,6 +110,7 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
 
     m_packer.Begin(batch.texture ? batch.texture->Width() : 0, batch.texture ? batch.texture->Height() : 0,
                    batch.clip, !batch.texture && batch.blend != BlendMode::Alpha);
+    bool opaqueColours = true;
     for (std::size_t i = batch.firstItem; i < batch.endItem; ++i) {
         const DrawItem& item = list.items[i];
         if (item.indices.size() < 3 || item.vertices.empty()) continue;
@@ -122,6 +123,14 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
             m_warnedBadIndex = true;
             continue;
         }
+        bool opaque = true, invisible = true;
+        for (const DrawVertex& vertex : item.vertices) {
+            opaque = opaque && vertex.color.a == 255;
+            invisible = invisible && vertex.color.a == 0;
+        }
+        // Blended in at alpha 0 it changes no pixel (a transparent image kept to catch touches).
+        if (invisible && batch.blend == BlendMode::Alpha) continue;
+        opaqueColours = opaqueColours && opaque;
         m_packer.Add(item);
     }
     const auto& vertices = m_packer.Vertices();
@@ -134,8 +143,13 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
     } else {
         SDL_RenderSetClipRect(m_renderer, nullptr);
     }
+    // Blending an opaque texture in opaque colours changes nothing but the cost: SDL's software
+    // renderer stretches a blended texture through a temporary surface the size of the target,
+    // an unblended one straight into it (a full-screen background costs a third less).
+    const bool copy =
+        texture && batch.blend == BlendMode::Alpha && opaqueColours && m_textures->IsOpaque(*batch.texture);
     if (texture)
-        SDL_SetTextureBlendMode(texture, ToSdl(batch.blend));
+        SDL_SetTextureBlendMode(texture, copy ? SDL_BLENDMODE_NONE : ToSdl(batch.blend));
     else
         SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(batch.blend));
 

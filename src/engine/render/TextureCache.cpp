@@ -58,10 +58,20 @@ bool TextureCache::Upload(const Texture& texture, Entry& entry)
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.Pixels().data(), w * 4, kUploadFormat,
                       m_scratch.data(), w * 4);
     SDL_UpdateTexture(entry.native, nullptr, m_scratch.data(), w * 4);
+    entry.opaque = true;
+    const auto pixels = texture.Pixels();
+    for (std::size_t alpha = 3; alpha < pixels.size() && entry.opaque; alpha += 4)
+        entry.opaque = pixels[alpha] == 255;
     entry.version = texture.Version();
     entry.failed = false;
     ++m_uploads;
     return true;
+}
+
+bool TextureCache::IsOpaque(const Texture& texture) const
+{
+    const auto it = m_entries.find(texture.InstanceId());
+    return it != m_entries.end() && it->second.native && it->second.opaque;
 }
 
 void TextureCache::Free(Entry& entry)

@@ -24,6 +24,8 @@ class TextureCache {
     // The renderer's texture for `texture`, uploaded now when new or changed; nullptr (and an
     // error in the log, once per texture) when SDL cannot make it.
     SDL_Texture* Get(const Texture& texture);
+    // Whether every texel of the texture's copy is opaque (known once Get has uploaded it).
+    bool IsOpaque(const Texture& texture) const;
     // Frees the copies of textures that were released since the last call.
     void DropReleased();
 
@@ -38,6 +40,7 @@ class TextureCache {
         std::uint64_t version = 0;
         int filter = -1;
         bool failed = false;
+        bool opaque = false; // every texel's alpha 255
     };
     bool Upload(const Texture& texture, Entry& entry);
     void Free(Entry& entry);

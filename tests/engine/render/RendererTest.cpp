@@ -162,6 +162,38 @@ TEST(TextureCache, UploadsOnceReuploadsChangesAndDropsReleasedTextures)
     EXPECT_EQ(renderer->LastFrame().textureBytes, 0);
 }
 
+// Opaque textures in opaque colours are copied, not blended; whatever is translucent still blends,
+// also once a texture that was opaque gets a transparent texel. What is fully transparent is skipped.
+TEST(Renderer, OnlyOpaqueTexturesInOpaqueColoursSkipBlending)
+{
+    auto texture = Texture::Create("felt", 4, 4, FilterMode::Bilinear);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(x, y, {255, 0, 0, 255});
+    QuadScene scene;
+    scene.Add(0, 0, 16, 8, {255, 255, 255, 255}, texture.get()); // stretched 4x
+    scene.Add(0, 0, 1, 1, {0, 255, 0, 255});                     // a run of its own for each
+    scene.Add(16, 0, 16, 8, {255, 255, 255, 128}, texture.get()); // half transparent
+    scene.Add(0, 0, 32, 8, {255, 255, 255, 0});                   // invisible: not drawn at all
+    const Color32 blue{0, 0, 200, 255};
+
+    auto renderer = Renderer::CreateHeadless(32, 8);
+    renderer->Draw(scene.list, blue);
+    Bitmap frame = renderer->ReadPixels();
+    EXPECT_EQ(frame.At(7, 3), (Color32{255, 0, 0, 255}));
+    EXPECT_NEAR(frame.At(23, 3).r, 128, 2);
+    EXPECT_NEAR(frame.At(23, 3).b, 100, 2);
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 3);
+
+    for (int x = 0; x < 4; ++x)
+        texture->SetPixel(x, 1, {255, 0, 0, 0});
+    renderer->Draw(scene.list, blue);
+    frame = renderer->ReadPixels();
+    EXPECT_EQ(frame.At(7, 0), (Color32{255, 0, 0, 255}));
+    EXPECT_LT(frame.At(7, 3).r, 128) << "the transparent row shows what is under it";
+    EXPECT_GT(frame.At(7, 3).b, 100);
+}
+
 TEST(Renderer, RefusesScreenSizesOutsideTheLimits)
 {
     EXPECT_THROW(Renderer::CreateHeadless(0, 10), tilehost::Error);
