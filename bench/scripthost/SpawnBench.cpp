@@ -1,10 +1,13 @@
 // What one script component costs to make and to keep, against what its parts cost on their own.
 // Spawn: 1,000 objects with a script component (AddComponentLua), against 1,000 plain Lua objects
 // with the same fields made by a Lua loop plus 1,000 engine objects made from C++. "ratio" =
-// ours / baseline. Footprint: the Lua heap one component adds, against one plain Lua object of
-// the class with the same fields. "heap_ratio" = ours / plain.
+// ours / baseline; "ratio_with_component", for reference, against a baseline whose engine objects
+// each also get a plain C++ component (the engine half of a script component). Footprint: the Lua
+// heap one component adds, against one plain Lua object of the class with the same fields.
+// "heap_ratio" = ours / plain.
 #include "scripthost/PackagedDemo.h"
 
+#include "engine/scene/Behaviour.h"
 #include "host/bridge/CSLuaBridge.h"
 #include "host/script/GameObjectLuaCompExt.h"
 
@@ -21,6 +24,13 @@ using namespace tilehost;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCount = 1000;
+
+// 1,000 plain objects of the class with the component table's fields, kept in the global `into`.
+std::string PlainObjects(const std::string& into)
+{
+    return "for i = 1, 1000 do local o = Counter.new() o.component = i o.gameObject = i o.n = 0 " + into +
+           "[i] = o end";
+}
 
 const char* kCounter =
     "local C = class('game.Counter') function C:Update() self.n = (self.n or 0) + 1 end return C";
@@ -40,7 +50,7 @@ void SpawnAndFootprint(benchmark::State& state)
 {
     bench::PackagedDemo demo;
     demo.AddModule("game/Counter.lua", kCounter);
-    double ours = 0, baseline = 0, ourHeap = 0, plainHeap = 0;
+    double ours = 0, baseline = 0, withComponent = 0, ourHeap = 0, plainHeap = 0;
     for (auto _ : state) {
         auto engine = demo.MakeEngine();
         engine::World& world = engine->GetWorld();
@@ -48,7 +58,8 @@ void SpawnAndFootprint(benchmark::State& state)
         lua_State* L = env.State();
         // The class is loaded and one component made before timing, as a screen's later objects find it.
         host::GameObjectLuaCompExt::AddComponentLua(world.CreateGameObject("first"), "game.Counter");
-        env.Run("plain = {} Counter = require('game.Counter')", "=bench");
+        env.Run("plain, plainToo = {}, {} Counter = require('game.Counter')", "=bench");
+        const std::string plainObjects = PlainObjects("plain"), morePlainObjects = PlainObjects("plainToo");
 
         const double heapBefore = HeapBytes(L);
         auto start = Clock::now();
@@ -60,9 +71,7 @@ void SpawnAndFootprint(benchmark::State& state)
         // The same fields as the component's table: its class, the two engine objects, a counter.
         const double plainBefore = HeapBytes(L);
         start = Clock::now();
-        env.Run("for i = 1, 1000 do local o = Counter.new() o.component = i o.gameObject = i o.n = 0 "
-                "plain[i] = o end",
-                "=bench");
+        env.Run(plainObjects, "=bench");
         std::vector<engine::GameObject*> objects;
         objects.reserve(kCount);
         for (int i = 0; i < kCount; ++i)
@@ -71,6 +80,12 @@ void SpawnAndFootprint(benchmark::State& state)
         plainHeap += (HeapBytes(L) - plainBefore) / kCount;
         benchmark::DoNotOptimize(objects.data());
 
+        start = Clock::now();
+        env.Run(morePlainObjects, "=bench");
+        for (int i = 0; i < kCount; ++i)
+            world.CreateGameObject("c").AddComponent<engine::Behaviour>();
+        withComponent += Seconds(start);
+
         engine.reset();
         host::CSLuaBridge::Dispose();
     }
@@ -78,6 +93,7 @@ void SpawnAndFootprint(benchmark::State& state)
     state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
     state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
     state.counters["ratio"] = ours / baseline;
+    state.counters["ratio_with_component"] = ours / withComponent;
     state.counters["heap_bytes_per_component"] = ourHeap / n;
     state.counters["heap_bytes_per_plain_object"] = plainHeap / n;
     state.counters["heap_ratio"] = ourHeap / plainHeap;

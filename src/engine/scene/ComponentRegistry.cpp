@@ -36,6 +36,7 @@ ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index typ
     c->type = type;
     c->create = std::move(create);
     m_classes.push_back(std::move(c));
+    m_byTypeInfo.clear(); // it may remember this type as unregistered
     return *m_classes.back();
 }
 
@@ -55,6 +56,14 @@ const ComponentClass* ComponentRegistry::Find(std::type_index type) const
     for (const auto& c : m_classes)
         if (c->type == type) return c.get();
     return nullptr;
+}
+
+const ComponentClass* ComponentRegistry::Find(const std::type_info& type) const
+{
+    if (auto known = m_byTypeInfo.find(&type); known != m_byTypeInfo.end()) return known->second;
+    const ComponentClass* found = Find(std::type_index(type));
+    m_byTypeInfo.emplace(&type, found);
+    return found;
 }
 
 const ComponentClass& ComponentRegistry::Require(std::string_view name) const

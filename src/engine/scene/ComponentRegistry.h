@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace tilehost::engine {
@@ -108,6 +110,8 @@ class ComponentRegistry {
     // nullptr when nothing matches.
     const ComponentClass* Resolve(std::string_view name) const;
     const ComponentClass* Find(std::type_index type) const;
+    // The same, remembered by the type's address (comparing type_indexes reads their names).
+    const ComponentClass* Find(const std::type_info& type) const;
     const ComponentClass& Require(std::string_view name) const; // Resolve or a tilehost::Error
     const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
 
@@ -116,6 +120,7 @@ class ComponentRegistry {
                         std::function<std::unique_ptr<Component>()> create);
 
     std::vector<std::unique_ptr<ComponentClass>> m_classes; // registration order
+    mutable std::unordered_map<const std::type_info*, const ComponentClass*> m_byTypeInfo; // Find's answers
 };
 
 } // namespace tilehost::engine

@@ -64,7 +64,7 @@ Component* GameObject::AddComponent(const ComponentClass& type)
     return AddOfType(type.type, &type, type.create);
 }
 
-const ComponentClass* GameObject::RegisteredClass(std::type_index type) const
+const ComponentClass* GameObject::RegisteredClass(const std::type_info& type) const
 {
     return m_world->Registry().Find(type);
 }

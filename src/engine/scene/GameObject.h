@@ -67,7 +67,7 @@ class GameObject final : public Object {
     // `cls` is type's registered class, or null when it has none.
     Component* AddOfType(std::type_index type, const ComponentClass* cls,
                          const std::function<std::unique_ptr<Component>()>& make);
-    const ComponentClass* RegisteredClass(std::type_index type) const;
+    const ComponentClass* RegisteredClass(const std::type_info& type) const;
     Component* Attach(std::unique_ptr<Component> component, const ComponentClass* type);
     void ReplaceTransform(std::unique_ptr<Transform> transform, const ComponentClass* type);
 
