@@ -49,7 +49,9 @@ std::vector<double> PlainLoopFrames(int count, int warmup, int frames)
     return ms;
 }
 
-void FrameStability(benchmark::State& state)
+// `collectorSetup` runs in the host's environment before the frames: a script's own choice of the
+// collector's mode, say (empty: the host paces it).
+void MeasureFrames(benchmark::State& state, const std::string& collectorSetup)
 {
     const int count = static_cast<int>(state.range(0));
     const int frames = count >= 100000 ? 300 : 1000;
@@ -65,6 +67,7 @@ void FrameStability(benchmark::State& state)
             auto& go = engine->GetWorld().CreateGameObject("c" + std::to_string(i));
             host::GameObjectLuaCompExt::AddComponentLua(go, "game.Churn");
         }
+        if (!collectorSetup.empty()) host::CSLuaBridge::LuaEnv().Run(collectorSetup, "=setup");
         const lua::CollectorPacer& collector = *host::CSLuaBridge::LuaEnv().Collector();
         std::vector<double> collecting;
         auto step = [&] {
@@ -74,11 +77,9 @@ void FrameStability(benchmark::State& state)
         TimeFrames(warmup, step);
         collecting.clear();
         ours = Describe(TimeFrames(frames, step));
-        double sum = 0;
-        for (double ms : collecting)
-            sum += ms;
-        state.counters["gc_mean_ms"] = sum / static_cast<double>(collecting.size());
-        state.counters["gc_max_ms"] = *std::max_element(collecting.begin(), collecting.end());
+        const Distribution collection = Describe(collecting);
+        state.counters["gc_mean_ms"] = collection.mean;
+        state.counters["gc_max_ms"] = collection.max;
         state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
         engine.reset();
         host::CSLuaBridge::Dispose();
@@ -92,7 +93,25 @@ void FrameStability(benchmark::State& state)
     state.counters["plain_median_ms"] = plain.median;
     state.counters["plain_max_ms"] = plain.max;
     state.counters["median_over_plain"] = ours.median / plain.median;
+    // What frames cost on average: the plain loop's median leaves out the frames that pay for
+    // its collection cycles.
+    state.counters["mean_ms"] = ours.mean;
+    state.counters["plain_mean_ms"] = plain.mean;
+    state.counters["mean_over_plain"] = ours.mean / plain.mean;
+}
+
+void FrameStability(benchmark::State& state)
+{
+    MeasureFrames(state, "");
 }
 BENCHMARK(FrameStability)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// For comparison: scripts that pick Lua's generational mode, which then paces itself (minor
+// collections whenever the heap has grown by a fifth).
+void FrameStabilityGenerational(benchmark::State& state)
+{
+    MeasureFrames(state, "collectgarbage('generational')");
+}
+BENCHMARK(FrameStabilityGenerational)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,8 +12,10 @@ namespace {
 constexpr int kStepSizeLog2 = 8;
 // Lua's own default step size, given back when a script takes the collector over.
 constexpr int kLuaStepSizeLog2 = 13;
-// The smallest window of allocation a cycle is spread over, so that a small heap is not
-// collected over and over.
+// A cycle is spread over allocation of this share of what lived after the last one (Lua's own
+// pause of 200 % lets the heap grow as much before a cycle starts), and at least the minimum, so
+// that a small heap is not collected over and over.
+constexpr double kWindowShare = 2.0;
 constexpr double kMinWindowBytes = 1024.0 * 1024.0;
 constexpr double kAllowanceMargin = 1.25;
 constexpr double kAverageWeight = 1.0 / 32;
@@ -112,14 +114,21 @@ void CollectorPacer::AfterFullCollection()
     m_cycleSeconds = 0;
     m_stats.owedSteps = 0;
     m_allocatedBefore = m_allocated;
+    m_sweeping = false;
     m_cycleBase = HeapBytes();
 }
 
 bool CollectorPacer::Step()
 {
+    const std::size_t before = HeapBytes();
     const bool ended = lua_gc(m_state, LUA_GCSTEP, 0) != 0;
     ++m_stats.steps;
     ++m_stepsThisCycle;
+    // Only the sweep frees memory; from its start, what is allocated survives the cycle.
+    if (!m_sweeping && HeapBytes() < before) {
+        m_sweeping = true;
+        m_allocatedAtSweep = m_allocated;
+    }
     if (ended) EndCycle();
     return ended;
 }
@@ -130,7 +139,12 @@ void CollectorPacer::EndCycle()
     m_lastCycleSeconds = m_cycleSeconds;
     m_stepsThisCycle = 0;
     m_cycleSeconds = 0;
-    m_cycleBase = HeapBytes();
+    // What lives: the heap less what was made during the sweep, garbage or not. Counting that
+    // in would feed back: a longer cycle leaves more behind, which would lengthen the next.
+    const std::size_t heap = HeapBytes();
+    const std::uint64_t sinceSweep = m_sweeping ? m_allocated - m_allocatedAtSweep : 0;
+    m_cycleBase = heap > sinceSweep ? heap - sinceSweep : 0;
+    m_sweeping = false;
     ++m_stats.cycles;
 }
 
@@ -156,7 +170,7 @@ void CollectorPacer::RunFrame(double budgetSeconds, double spareSeconds)
     if (m_control != Control::Paced || lua_gc(m_state, LUA_GCISRUNNING) == 0) return;
     const auto bytes = static_cast<double>(allocated);
     m_recentAllocated = std::max(bytes, m_recentAllocated + (bytes - m_recentAllocated) * kAverageWeight);
-    const double window = std::max(kMinWindowBytes, static_cast<double>(m_cycleBase));
+    const double window = std::max(kMinWindowBytes, kWindowShare * static_cast<double>(m_cycleBase));
     const double due = bytes * CycleSteps() / window;
     m_averageDue += (due - m_averageDue) * kAverageWeight;
     double& owed = m_stats.owedSteps;

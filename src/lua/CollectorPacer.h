@@ -6,7 +6,7 @@
 // Why not Lua's own pacing: it counts the end of a cycle (the atomic phase, the sweep) as little
 // work, so a cycle runs in a short stretch of allocation and then the collector pauses until the
 // heap has grown; frames alternate between paying nothing and paying a whole cycle. Here a cycle
-// runs without pause, spread over a window of allocation as large as the heap it left:
+// runs without pause, spread over a window of allocation as large as what lived after the last:
 //
 // - A frame owes steps for the bytes it allocated: the last cycle's step count per window.
 // - Steps run until the owed ones are paid or the frame's allowance is spent: the budget, or if
@@ -94,7 +94,9 @@ class CollectorPacer {
     void* m_allocateData = nullptr;
     std::uint64_t m_allocated = 0;       // bytes allocated since the pacer was made
     std::uint64_t m_allocatedBefore = 0; // ... when the latest RunFrame ended
-    std::size_t m_cycleBase = 0;         // heap when the latest cycle ended
+    std::size_t m_cycleBase = 0;         // what lived when the latest cycle ended
+    bool m_sweeping = false;             // the cycle in progress has begun to free memory
+    std::uint64_t m_allocatedAtSweep = 0;
     std::uint64_t m_stepsThisCycle = 0;
     double m_cycleSeconds = 0;          // stepping time of the cycle in progress
     std::uint64_t m_lastCycleSteps = 0; // of the latest whole cycle; 0 before the first
