@@ -105,6 +105,28 @@ TEST_F(EngineBindingTest, DestroyedObjectRaisesWhenUsed)
     EXPECT_THAT(ErrorOf("return go.name"), HasSubstr("destroyed"));
 }
 
+// A finaliser may reach a box that was finalised first in the same cycle (finalisers run in the
+// reverse order of their objects' making): it reads as destroyed, and the object, still alive,
+// comes back to Lua as a new, working value.
+TEST_F(EngineBindingTest, ABoxFinalisedBeforeItsHolderReadsAsDestroyedThere)
+{
+    engine.GetWorld().CreateGameObject("kept");
+    Run(R"(
+        local holder = setmetatable({}, {__gc = function(h)
+            seenNull = Host.Engine.Object.IsNull(h.go)
+            seenOk, seenError = pcall(function() return h.go.name end)
+        end})
+        holder.go = Host.Engine.GameObject.Find("kept")
+        holder = nil
+        collectgarbage() collectgarbage()
+        again = Host.Engine.GameObject.Find("kept").name
+    )");
+    EXPECT_TRUE(Global<bool>("seenNull"));
+    EXPECT_FALSE(Global<bool>("seenOk"));
+    EXPECT_THAT(Global<std::string>("seenError"), HasSubstr("Engine.GameObject was destroyed"));
+    EXPECT_EQ(Global<std::string>("again"), "kept");
+}
+
 TEST_F(EngineBindingTest, DeferredDestroyTakesEffectAtTheEndOfTheFrame)
 {
     Run("go = Host.Engine.GameObject('later') Host.Engine.Object.Destroy(go)");
