@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes the demo's art and sounds at packaging time, so the game ships no drawn or recorded files:
-   assets.py GAME_DIR  writes into a copy of the game folder (scripts/package-game makes it and
-   then packages it; the same input gives the same bytes):
+   assets.py GAME_DIR  writes into a copy of the game folder (`tilehost package` and `tilehost run`
+   make it and then package it; the same input gives the same bytes):
    Bundles/UI/tiles, buttons, panels, felt (.png + .json sprite sheets, built into bundles by
    Bundles/bundles.json), Resources/Sounds/*.wav and microphone.wav.
 

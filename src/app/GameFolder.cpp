@@ -36,11 +36,7 @@ void ReadGameFile(const fs::path& gameDir, engine::EngineSettings& settings)
     settings.game = ParseGameFile(gameDir);
     settings.gameName = Text(settings.game, gameDir, "name").value_or("");
     settings.firstScene = Text(settings.game, gameDir, "firstScene").value_or("");
-    if (settings.gameName.empty()) {
-        fs::path folder = fs::absolute(gameDir).lexically_normal();
-        if (folder.filename().empty()) folder = folder.parent_path(); // "games/demo/"
-        settings.gameName = folder.filename().string();
-    }
+    if (settings.gameName.empty()) settings.gameName = GameFolderName(gameDir).string();
     if (settings.firstScene.empty())
         throw Error((gameDir / "game.json").string() + ": \"firstScene\" names no scene");
 }
@@ -64,6 +60,13 @@ bool IsGameTestFile(const fs::path& file)
     constexpr std::string_view suffix = "_test.lua";
     const std::string name = file.filename().string();
     return name.size() > suffix.size() && name.ends_with(suffix);
+}
+
+fs::path GameFolderName(const fs::path& gameDir)
+{
+    fs::path folder = fs::absolute(gameDir).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path(); // "games/demo/"
+    return folder.filename();
 }
 
 fs::path DefaultRuntimeDir(const std::string& gameName)

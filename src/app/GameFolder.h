@@ -24,6 +24,9 @@ std::string UseScriptKey(const std::string& key, const std::string& origin);
 // A game's Lua test file (NAME_test.lua): `tilehost test` runs them, `tilehost package` leaves them out.
 bool IsGameTestFile(const std::filesystem::path& file);
 
+// The name of the game folder itself ("demo" for "games/demo/").
+std::filesystem::path GameFolderName(const std::filesystem::path& gameDir);
+
 // $XDG_DATA_HOME/tilehost/<name>, else ~/.local/share/tilehost/<name>.
 std::filesystem::path DefaultRuntimeDir(const std::string& gameName);
 

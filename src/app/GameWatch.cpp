@@ -28,19 +28,27 @@ constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
 bool IsGameFile(const fs::path& path)
 {
     const std::string ext = path.extension().string();
-    return ext == ".lua" || ext == ".json";
+    for (const char* kind : {".lua", ".json", ".png", ".wav", ".txt", ".py"})
+        if (ext == kind) return true;
+    return false;
 }
 } // namespace
 
-GameWatch::GameWatch(const fs::path& gameDir) : m_scripts(gameDir / "Scripts")
+GameWatch::GameWatch(const fs::path& gameDir, std::function<void()> repackage)
+    : m_scripts(gameDir / "Scripts"), m_repackage(std::move(repackage))
 {
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) throw Error(std::string("--watch: cannot watch files: ") + std::strerror(errno));
-    for (const fs::path& folder : {gameDir / "Scripts", gameDir / "Scenes"}) {
+    std::vector<fs::path> trees{gameDir / "Scripts", gameDir / "Scenes"};
+    if (m_repackage) trees.insert(trees.end(), {gameDir / "Bundles", gameDir / "Resources", gameDir / "art"});
+    for (const fs::path& folder : trees) {
         std::error_code ec;
         if (fs::is_directory(folder, ec)) WatchTree(folder);
     }
     if (m_folders.empty()) throw Error("--watch: " + gameDir.string() + " has no Scripts/ or Scenes/ folder");
+    if (m_repackage) {
+        m_topFolder = WatchFolder(gameDir);
+    }
 }
 
 GameWatch::~GameWatch()
@@ -48,11 +56,17 @@ GameWatch::~GameWatch()
     close(m_fd);
 }
 
-void GameWatch::WatchTree(const fs::path& folder)
+int GameWatch::WatchFolder(const fs::path& folder)
 {
     const int wd = inotify_add_watch(m_fd, folder.c_str(), kEvents);
     if (wd < 0) throw Error("--watch: cannot watch " + folder.string() + ": " + std::strerror(errno));
     m_folders[wd] = folder;
+    return wd;
+}
+
+void GameWatch::WatchTree(const fs::path& folder)
+{
+    WatchFolder(folder);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_directory(ec)) WatchTree(it->path());
@@ -74,7 +88,7 @@ std::vector<fs::path> GameWatch::Changes()
             if (folder == m_folders.end() || event->len == 0) continue;
             const fs::path path = folder->second / std::string(event->name, strnlen(event->name, event->len));
             if (event->mask & IN_ISDIR) {
-                if (event->mask & (IN_CREATE | IN_MOVED_TO)) WatchTree(path);
+                if (event->mask & (IN_CREATE | IN_MOVED_TO) && event->wd != m_topFolder) WatchTree(path);
             } else if (!(event->mask & IN_CREATE) && IsGameFile(path)) {
                 changed.insert(path); // a created file is reported when it is closed
             }
@@ -125,7 +139,16 @@ bool GameWatch::Poll(engine::Engine& engine)
         names += (names.empty() ? "" : ", ") + file.lexically_normal().string();
     engine::World& world = engine.GetWorld();
     if (!Compiles(changed)) return false;
-    NoteShadowedScripts(engine, changed);
+    if (m_repackage) {
+        try {
+            m_repackage();
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("watch: ") + e.what() + " (the running scene is kept)");
+            return false;
+        }
+    } else {
+        NoteShadowedScripts(engine, changed);
+    }
     engine::LogInfo("watch: " + names + " changed; resetting the scripts and reloading scene '" +
                     world.ActiveSceneName() + "'");
     // The reset a script would ask for: the current scene again, with the value it handed over.

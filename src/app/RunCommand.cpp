@@ -1,9 +1,12 @@
 // `tilehost run GAME_DIR ...`: loads a game folder and runs its frames in real time.
 #include "app/Command.h"
 #include "app/GameFolder.h"
+#include "app/GamePackage.h"
 #include "app/GameWatch.h"
 #include "app/RunConsole.h"
 #include "app/RunOptions.h"
+#include "app/RunServer.h"
+#include "app/SourceBuild.h"
 #include "engine/assets/PackagedResources.h"
 #include "engine/assets/Storage.h"
 #include "engine/core/Error.h"
@@ -44,14 +47,22 @@ void SetScriptKey(const RunOptions& options)
     if (!warning.empty()) engine::LogWarning(warning);
 }
 
+// --runtime, else the default folder of the game's name.
+fs::path RuntimeDir(const RunOptions& options)
+{
+    if (!options.runtimeDir.empty()) return options.runtimeDir;
+    EngineSettings settings;
+    ReadGameFile(options.gameDir, settings);
+    return DefaultRuntimeDir(settings.gameName);
+}
+
 std::unique_ptr<Engine> StartEngine(const RunOptions& options)
 {
     EngineSettings settings;
     settings.gameDir = options.gameDir.string();
     settings.fps = options.fps;
     ReadGameFile(options.gameDir, settings);
-    const fs::path runtime =
-        options.runtimeDir.empty() ? DefaultRuntimeDir(settings.gameName) : fs::path(options.runtimeDir);
+    const fs::path runtime = options.runtimeDir;
     auto paths = engine::Storage::DefaultsFor(options.gameDir, runtime);
     if (!options.persistentDir.empty()) paths.persistentDataPath = options.persistentDir;
     settings.persistentDir = paths.persistentDataPath;
@@ -189,6 +200,17 @@ int Run(const std::vector<std::string>& args)
         return 2;
     }
 
+    // A source folder that must be packaged runs as its package; the game's server runs beside.
+    options.runtimeDir = RuntimeDir(options).string();
+    std::unique_ptr<SourceBuild> build;
+    if (NeedsPackaging(options.gameDir)) {
+        build = std::make_unique<SourceBuild>(options.gameDir, options.runtimeDir, options.scriptKey);
+        build->Update();
+        options.gameDir = build->Packaged();
+    }
+    const std::unique_ptr<RunServer> server =
+        options.server ? RunServer::StartFor(options.gameDir, options.runtimeDir) : nullptr;
+
     RunConsole console(options.logLevel);
     ApplyRunGuard(options.guard);
     auto running = StartEngine(options);
@@ -203,7 +225,10 @@ int Run(const std::vector<std::string>& args)
     std::vector<StepShot> shots;
     ConnectInputSteps(engine, options, *display, shots);
     std::unique_ptr<GameWatch> watch;
-    if (options.watch) watch = std::make_unique<GameWatch>(options.gameDir);
+    if (options.watch && build)
+        watch = std::make_unique<GameWatch>(build->Source(), [&build] { build->Update(); });
+    else if (options.watch)
+        watch = std::make_unique<GameWatch>(options.gameDir);
     engine::EngineLog::Instance().Flush();
 
     const RunResult result = RunFrames(engine, options, *display, console, watch.get());

@@ -16,6 +16,14 @@ Script modules are read from the update folder PERSISTENT/upd/LuaScripts/, else 
 GAME_DIR/Resources/LuaScripts/ (both enciphered with the script key), else plain from the
 source folder GAME_DIR/Scripts/ (module "game.Lobby" is Scripts/game/Lobby.lua).
 
+A source folder that must be packaged to run (it has an asset step, GAME_DIR/assets.py, or
+bundle sources, Bundles/bundles.json, and no built StreamingAssets/res/) is packaged first, as
+`tilehost package` does, into RUNTIME/build/<folder name>, and the package runs; it is made
+again only when a file of the source folder changed. GAME_DIR is never written.
+A game with a development server (GAME_DIR/server/server.json) gets it started on a free
+loopback port, `tilehost serve` as a child, its address handed over as TILEHOST_SERVER (unless
+TILEHOST_SERVER is set already); it stops at the end of the run and its log is printed.
+
 The run stops at the first script error and exits with 1; the report counts the errors.
 
 options:
@@ -26,7 +34,10 @@ options:
                       of the time left before the next frame); scripts can change it
                       (CSLuaEnvComponent.gcBudgetMs)
   --watch             when a file under Scripts/ or Scenes/ changes, reset the scripts and
-                      reload the current scene (errors are shown and the run goes on)
+                      reload the current scene (errors are shown and the run goes on); a
+                      source folder that is packaged to run is packaged again first, and a
+                      change under Bundles/, Resources/ or art/ or to the asset step counts too
+  --no-server         do not start the game's development server
   --keep-going        run on after script errors (the exit code still counts them)
   --persistent DIR    the persistent data folder (default: RUNTIME/persistent)
   --runtime DIR       where the run writes its data, cache and persistent folders
@@ -76,6 +87,8 @@ bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
             options.gcBudgetMs = ParseNumber(arg, value(), 0);
         } else if (arg == "--watch") {
             options.watch = true;
+        } else if (arg == "--no-server") {
+            options.server = false;
         } else if (arg == "--keep-going") {
             options.keepGoing = true;
         } else if (arg == "--persistent") {

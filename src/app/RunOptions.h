@@ -28,6 +28,7 @@ struct RunOptions {
     std::optional<std::string> scriptKey;
     bool keepGoing = false; // run on after script errors (the exit code still reports them)
     bool watch = false;     // reload the scene when a script changes
+    bool server = true;     // start the game's development server (--no-server: do not)
     std::optional<engine::ScriptedInput> input; // --input FILE, read while parsing
     std::filesystem::path stepShots;            // --step-shots DIR: where screenshot steps write
     engine::AudioSettings audio;

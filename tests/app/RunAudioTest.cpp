@@ -50,10 +50,11 @@ TEST(RunAudio, TheDemoIsRecordedFrameLockedAndRecordsAVoiceMessage)
     std::string mixes[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path mix = dir / ("mix" + std::to_string(run) + ".wav");
-        const RunResult result = RunProgram(
-            {kTilehost, "run", packaged, "--fps", "0", "--frames", "600", "--runtime", (dir / "rt").string(),
-             "--audio-out", mix.string(), "--microphone", (dir / "demo" / "microphone.wav").string(),
-             "--microphone-once", "--input", TILEHOST_SOURCE_DIR "/games/demo/Input/voice-message.jsonl"});
+        const RunResult result =
+            RunProgram({kTilehost, "run", packaged, "--fps", "0", "--frames", "600", "--runtime",
+                        (dir / "rt").string(), "--audio-out", mix.string(), "--microphone",
+                        (dir / "demo" / "microphone.wav").string(), "--microphone-once", "--no-server",
+                        "--input", TILEHOST_SOURCE_DIR "/games/demo/Input/voice-message.jsonl"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_THAT(result.output, HasSubstr("voice message of 3.01 s saved"));
         EXPECT_THAT(result.output, HasSubstr("playing the voice message (26488 frames at 8800 Hz)"));

@@ -61,7 +61,7 @@ function App.Show(name, args)
         Net.Hold(false)
         current, screen, pending = nil, nil, nil
         error("App.Show: no screen template " .. bundle .. " (its bundle is built when the game is"
-              .. " packaged: make run, or scripts/package-game)", 2)
+              .. " packaged: tilehost run games/demo, or tilehost package)", 2)
     end
     made.name = name
     current, screen = name, made

@@ -4,7 +4,7 @@
 --   Net.On(route, function(push) end) -> handle, Net.Off(handle)
 --   Net.On(Net.DISCONNECT, function(info) end): the session ended (info.error, a NetError code)
 -- The server's address comes from the environment variable TILEHOST_SERVER ("host:port"),
--- which scripts/run-game sets when it starts the development server. Bodies are JSON; the
+-- which tilehost run sets when it starts the development server. Bodies are JSON; the
 -- routes the server's handshake gives a proto arrive decoded all the same.
 local Log = Host.KSV.Log
 local json = require("rapidjson")
