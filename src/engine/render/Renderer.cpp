@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/render/OpaqueRunCache.h"
 
 #include <SDL.h>
 
@@ -76,11 +77,14 @@ Renderer::Renderer(SDL_Renderer* renderer, SDL_Surface* surface, int width, int 
     : m_renderer(renderer), m_surface(surface), m_width(width), m_height(height),
       m_textures(std::make_unique<TextureCache>(renderer))
 {
+    // Headless only: a window's renderer scales the frame, so a kept copy would be stretched again.
+    if (surface) m_runs = std::make_unique<OpaqueRunCache>(renderer, width, height);
 }
 
 Renderer::~Renderer()
 {
-    m_textures.reset(); // its textures belong to the renderer
+    m_runs.reset();
+    m_textures.reset(); // their textures belong to the renderer
     SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
 }
@@ -88,6 +92,7 @@ Renderer::~Renderer()
 void Renderer::Draw(const DrawList& list, Color32 background)
 {
     m_textures->DropReleased();
+    if (m_runs) m_runs->BeginFrame();
     m_stats = {};
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
@@ -153,20 +158,32 @@ void Renderer::DrawRun(const DrawList& list, const DrawBatch& batch)
     else
         SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(batch.blend));
 
-    constexpr int stride = sizeof(DrawVertex);
-    const char* base = reinterpret_cast<const char*>(vertices.data());
-    const auto* xy = reinterpret_cast<const float*>(base + offsetof(DrawVertex, position));
-    const auto* color = reinterpret_cast<const SDL_Color*>(base + offsetof(DrawVertex, color));
-    const auto* uv = reinterpret_cast<const float*>(base + offsetof(DrawVertex, uv));
-    if (SDL_RenderGeometryRaw(m_renderer, texture, xy, stride, color, stride, texture ? uv : nullptr, stride,
-                              static_cast<int>(vertices.size()), indices.data(),
-                              static_cast<int>(indices.size()), sizeof(std::int32_t)) != 0) {
+    auto geometry = [this, texture] { return Geometry(texture); }; // small enough not to allocate
+    if (copy && !batch.clip && m_runs &&
+        m_runs->Draw(batch.texture->InstanceId(), batch.texture->Version(),
+                     static_cast<int>(batch.texture->Filter()), vertices, indices, geometry)) {
+        ++m_stats.keptRuns;
+    } else if (!geometry()) {
         if (!m_warnedGeometry) LogError(std::string("renderer: a geometry call failed: ") + SDL_GetError());
         m_warnedGeometry = true;
         return;
     }
     ++m_stats.drawCalls;
     m_stats.triangles += m_packer.Triangles();
+}
+
+bool Renderer::Geometry(SDL_Texture* texture)
+{
+    const auto& vertices = m_packer.Vertices();
+    const auto& indices = m_packer.Indices();
+    constexpr int stride = sizeof(DrawVertex);
+    const char* base = reinterpret_cast<const char*>(vertices.data());
+    const auto* xy = reinterpret_cast<const float*>(base + offsetof(DrawVertex, position));
+    const auto* color = reinterpret_cast<const SDL_Color*>(base + offsetof(DrawVertex, color));
+    const auto* uv = reinterpret_cast<const float*>(base + offsetof(DrawVertex, uv));
+    return SDL_RenderGeometryRaw(m_renderer, texture, xy, stride, color, stride, texture ? uv : nullptr,
+                                 stride, static_cast<int>(vertices.size()), indices.data(),
+                                 static_cast<int>(indices.size()), sizeof(std::int32_t)) == 0;
 }
 
 Bitmap Renderer::ReadPixels() const

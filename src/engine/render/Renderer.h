@@ -15,18 +15,22 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace tilehost::engine {
 
 // What drawing the last frame took.
 struct RenderStats {
-    int drawCalls = 0; // geometry calls
+    int drawCalls = 0; // geometry calls (a kept run's copy counts as one)
+    int keptRuns = 0;  // large opaque runs copied as drawn on an earlier frame (OpaqueRunCache)
     std::int64_t triangles = 0;
     int skippedItems = 0;          // items with an index outside their vertices (not drawn)
     std::int64_t textureBytes = 0; // memory of the uploaded textures after the frame
     std::size_t textures = 0;
 };
+
+class OpaqueRunCache;
 
 class Renderer {
   public:
@@ -57,11 +61,14 @@ class Renderer {
   private:
     Renderer(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height);
     void DrawRun(const DrawList& list, const DrawBatch& batch);
+    // The geometry call of the run packed in m_packer, into the current target.
+    bool Geometry(SDL_Texture* texture);
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_surface; // headless only: what the software renderer draws into
     int m_width, m_height;
     std::unique_ptr<TextureCache> m_textures;
+    std::unique_ptr<OpaqueRunCache> m_runs; // headless only
     std::vector<DrawBatch> m_batches;
     MeshPacker m_packer;
     RenderStats m_stats;
