@@ -57,19 +57,25 @@ std::string DescribeStatus(int status)
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& log)
 {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) throw Error(std::string("cannot make a pipe: ") + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     try {
         m_pid = Spawn(args, &actions);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(input[1]);
         throw;
     }
     posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    m_input = input[1];
 }
 
 ChildProcess::~ChildProcess()
@@ -88,6 +94,8 @@ bool ChildProcess::Running()
 
 void ChildProcess::Stop()
 {
+    if (m_input >= 0) close(m_input);
+    m_input = -1;
     if (m_pid < 0) return;
     kill(m_pid, SIGTERM);
     Wait(m_pid);

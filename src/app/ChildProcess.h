@@ -17,7 +17,8 @@ int RunToEnd(const std::vector<std::string>& args);
 std::string DescribeStatus(int status);
 
 // A program started with its output written to a log file, ended (SIGTERM) and waited for when
-// this goes.
+// this goes. Its standard input is a pipe that closes when this process ends, however it ends,
+// so a program that stops at the end of its input never outlives it.
 class ChildProcess {
   public:
     ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& log);
@@ -32,6 +33,7 @@ class ChildProcess {
 
   private:
     pid_t m_pid = -1;
+    int m_input = -1; // the write end of the program's standard input
 };
 
 } // namespace tilehost::app

@@ -12,7 +12,8 @@
 namespace tilehost::app {
 
 const char* const kDisplayUsage = R"(  --screen WxH        the screen size in pixels (default 1280x720)
-  --window            show the game in a window of the screen size (resizable; needs a display)
+  --window            show the game in a window of the screen size (resizable; needs a display),
+                      heard on the sound card unless --audio or --audio-out says otherwise
   --screenshot FRAME:FILE
                       write frame FRAME (counted from 1) as a PNG file; repeatable
   --screenshot-every N --screenshot-dir DIR

@@ -69,9 +69,11 @@ std::string RunUsage()
 
 bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
 {
+    bool audioChosen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return false;
+        if (arg == "--audio" || arg == "--audio-out") audioChosen = true;
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw Error(arg + " needs a value");
             return args[++i];
@@ -117,6 +119,8 @@ bool ParseRunArgs(const std::vector<std::string>& args, RunOptions& options)
     }
     if (options.gameDir.empty()) throw Error("no game folder given");
     FinishDisplayOptions(options.display);
+    // A game played in a window is heard too (on the null device when there is no sound card).
+    if (options.display.window && !audioChosen) options.audio.output = engine::AudioSettings::Output::Sdl;
     return true;
 }
 

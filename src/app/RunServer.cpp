@@ -38,7 +38,8 @@ std::string ListeningAddress(const std::string& log)
 
 RunServer::RunServer(const fs::path& folder, fs::path log)
     : m_log(std::move(log)),
-      m_process({fs::read_symlink("/proc/self/exe").string(), "serve", folder.string()}, m_log)
+      m_process({fs::read_symlink("/proc/self/exe").string(), "serve", folder.string(), "--stop-with-stdin"},
+                m_log)
 {
 }
 

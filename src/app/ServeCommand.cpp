@@ -3,6 +3,9 @@
 #include "engine/core/Error.h"
 #include "host/net/devserver/DevServer.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,18 +27,33 @@ main.lua (route handlers, pushes and timers through Host.DevServer). Prints
 options:
   --port P     the port to listen on (default 0: any free port)
   --verbose    log every frame in and out
+  --stop-with-stdin
+               also stop when standard input closes (`tilehost run` starts the game's server
+               so, which then never outlives the run)
   --help       this text
 )";
 
 std::atomic<bool> g_stop{false};
 
-bool ParseArgs(const std::vector<std::string>& args, host::DevServerOptions& options)
+// Whether standard input has closed (or failed): read without waiting.
+bool InputClosed()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return false;
+    if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    char buffer[256];
+    return read(STDIN_FILENO, buffer, sizeof buffer) <= 0;
+}
+
+bool ParseArgs(const std::vector<std::string>& args, host::DevServerOptions& options, bool& stopWithInput)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return false;
         if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--stop-with-stdin") {
+            stopWithInput = true;
         } else if (arg == "--port") {
             if (i + 1 >= args.size()) throw Error("--port needs a value");
             const std::string& text = args[++i];
@@ -59,8 +77,9 @@ bool ParseArgs(const std::vector<std::string>& args, host::DevServerOptions& opt
 int Serve(const std::vector<std::string>& args)
 {
     host::DevServerOptions options;
+    bool stopWithInput = false;
     try {
-        if (!ParseArgs(args, options)) {
+        if (!ParseArgs(args, options, stopWithInput)) {
             std::fputs(kUsage, stdout);
             return 0;
         }
@@ -91,6 +110,7 @@ int Serve(const std::vector<std::string>& args)
         if (auto next = server->NextTimer(seconds())) wait = std::min(wait, *next);
         server->Wait(std::chrono::milliseconds(static_cast<long>(wait * 1000)));
         server->Poll(seconds());
+        if (stopWithInput && InputClosed()) break;
     }
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);

@@ -59,10 +59,14 @@ void SourceBuild::Update()
         return;
     }
     fs::remove(m_stampFile, ec);
-    std::printf("tilehost run: %s is a source folder; packaging it into %s and running the package\n",
-                m_source.c_str(), m_packaged.c_str());
+    if (m_packagedOnce)
+        std::printf("tilehost run: packaging %s again into %s\n", m_source.c_str(), m_packaged.c_str());
+    else
+        std::printf("tilehost run: %s is a source folder; packaging it into %s and running the package\n",
+                    m_source.c_str(), m_packaged.c_str());
     std::fflush(stdout);
     PackageGame({m_source, m_packaged, m_scriptKey});
+    m_packagedOnce = true;
     std::ofstream(m_stampFile, std::ios::binary) << stamp;
 }
 

@@ -27,6 +27,7 @@ class SourceBuild {
 
     std::filesystem::path m_source, m_packaged, m_stampFile;
     std::optional<std::string> m_scriptKey;
+    bool m_packagedOnce = false; // by this run
 };
 
 } // namespace tilehost::app

@@ -1,12 +1,15 @@
 // `tilehost run` on a game's source folder that must be packaged to run (an asset step, bundle
 // sources): packaged first under the runtime folder, the package reused while nothing changed,
 // the source folder never written; an asset step that fails says so. And the demo from source,
-// with its development server started by the run, through its login.
+// with its development server started by the run, through its login; a server a run started
+// stops with it, however the run ends.
 #include "AppFixture.h"
 #include "engine/render/Bitmap.h"
 
+#include <csignal>
 #include <fstream>
 #include <map>
+#include <thread>
 
 namespace tilehost::app::testing {
 namespace {
@@ -125,8 +128,9 @@ TEST_F(RunFromSourceTest, AFailingAssetStepNamesItselfAndItsStatusAndKeepsTheEar
 TEST_F(RunFromSourceTest, WatchingASourceFolderPackagesItAgainBeforeTheReload)
 {
     MakeDotGame();
-    // Version 1 writes version 2 over its own source at its third frame.
+    // Version 1 writes version 2 over its own source at its third frame, and turns the dot red.
     const std::string self = (game() / "Scripts/game/Game.lua").string();
+    const std::string colour = (game() / "art/colour.py").string();
     Write("Scripts/game/Game.lua", R"(local Game = class("game.Game")
 function Game:Start() self.frames = 0 end
 function Game:Update()
@@ -135,22 +139,31 @@ function Game:Update()
         local file = assert(io.open([[)" +
                                        self + R"(]], "w"))
         file:write([==[local Game = class("game.Game")
-function Game:Start() Host.KSV.Log.Info("version 2 started", "Game") end
+function Game:Start()
+    Host.KSV.Log.Info("version 2 started", "Game")
+    Host.ResManager.GetInstance():LoadUI("UI/Dot", Host.Engine.GameObject.Find("Canvas").transform)
+end
 return Game
 ]==])
+        file:close()
+        file = assert(io.open([[)" + colour +
+                                       R"(]], "w"))
+        file:write("RGB = (200, 0, 0)\n")
         file:close()
     end
 end
 return Game
 )");
-    const RunResult run = RunGame(12, {"--watch"});
+    const fs::path shot = root() / "shot.png";
+    const RunResult run = RunGame(12, {"--watch", "--screenshot", "12:" + shot.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    // Packaged at the start, and again on the edit, and the package's new script runs.
-    const auto packaging = run.output.find("packaging it into");
-    ASSERT_NE(packaging, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("packaging it into", packaging + 1), std::string::npos) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("watch: game/Scripts/game/Game.lua changed; resetting the scripts"));
+    // Packaged at the start, and again on the edit; the package's new script and art are used.
+    EXPECT_THAT(run.output, HasSubstr("packaging it into"));
+    EXPECT_THAT(run.output, HasSubstr("tilehost run: packaging game again into " + Package().string()));
+    EXPECT_THAT(run.output, HasSubstr("watch: game/Scripts/game/Game.lua, game/art/colour.py changed; "
+                                      "resetting the scripts"));
     EXPECT_THAT(run.output, HasSubstr("[Game]version 2 started"));
+    EXPECT_EQ(engine::ReadPng(shot).At(45, 720 - 45), (engine::Color32{200, 0, 0, 255}));
 }
 
 TEST_F(RunFromSourceTest, TheDemoFromSourceLogsInToTheServerItsRunStarted)
@@ -175,6 +188,25 @@ TEST_F(RunFromSourceTest, TheDemoFromSourceLogsInToTheServerItsRunStarted)
     EXPECT_THAT(run.output, HasSubstr("[devserver] demo player logged in"));
     EXPECT_TRUE(fs::exists(root() / "shots/lobby.png"));
     EXPECT_THAT(run.output, HasSubstr("--- development server log"));
+}
+
+TEST_F(RunFromSourceTest, TheServerARunStartedNeverOutlivesIt)
+{
+    // A new game greets its server once logged in; the run is then killed outright.
+    ASSERT_EQ(Tilehost({"new", "mygame"}).exitCode, 0);
+    const RunResult run =
+        RunProgram({TILEHOST_BINARY_DIR "/src/app/tilehost", "run", "mygame", "--runtime", "rt"},
+                   "[Server]game.hello", SIGKILL, std::chrono::seconds(60), root().string());
+    EXPECT_THAT(run.output, HasSubstr("tilehost run: development server mygame/server on 127.0.0.1:"));
+    EXPECT_THAT(run.output, HasSubstr("\"greeting\":\"welcome, player\""));
+    // Its input closed with the run, the server stops by itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadText(root() / "rt/server.log").find("stopped") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string log = ReadText(root() / "rt/server.log");
+    EXPECT_THAT(log, HasSubstr("hello from player on session 1"));
+    EXPECT_THAT(log, ::testing::EndsWith("stopped\n"));
 }
 
 } // namespace
