@@ -1,5 +1,5 @@
-// Scene objects for scripts: Object, GameObject, Component, Behaviour, Transform, RectTransform
-// and Vector3, all in the current world.
+// Scene objects for scripts: Object, GameObject, Component, Behaviour, Transform, RectTransform,
+// Vector3 and Quaternion, all in the current world.
 #include "lua/BindEngine.h"
 #include "lua/ScriptTask.h"
 
@@ -75,6 +75,33 @@ void BindEngineScene(Registry& r)
         .Doc("the y component")
         .Field("z", &Vector3::z)
         .Doc("the z component");
+
+    r.Class<Quaternion>("Engine.Quaternion")
+        .Factory([](float x, float y, float z, float w) {
+            Quaternion q{x, y, z, w};
+            if (!q.Normalize()) throw Error("a quaternion must be finite and not all zero");
+            return q;
+        })
+        .Doc("x, y, z, w", "the rotation (x, y, z, w), scaled to unit length")
+        .Field("x", &Quaternion::x)
+        .Doc("the x component")
+        .Field("y", &Quaternion::y)
+        .Doc("the y component")
+        .Field("z", &Quaternion::z)
+        .Doc("the z component")
+        .Field("w", &Quaternion::w)
+        .Doc("the w component")
+        .Property("eulerAngles", &Quaternion::EulerAngles)
+        .Doc("the Euler angles in degrees, each in [0, 360)")
+        .Static("Euler",
+                [](float x, float y, float z) {
+                    return Quaternion::Euler({x, y, z});
+                })
+        .Doc("x, y, z", "the rotation by z, then x, then y degrees")
+        .Static("Euler", [](Vector3 degrees) { return Quaternion::Euler(degrees); })
+        .Doc("angles", "the rotation by the Euler angles (a Vector3 of degrees)")
+        .StaticProperty("identity", [] { return Quaternion::Identity(); })
+        .Doc("no rotation");
 
     r.Class<Object>("Engine.Object")
         .Property(
@@ -173,7 +200,22 @@ void BindEngineScene(Registry& r)
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
         .Doc("scale relative to the parent")
         .Property("position", &Transform::Position, &Transform::SetPosition)
-        .Doc("position in the world");
+        .Doc("position in the world")
+        .Property("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
+        .Doc("rotation relative to the parent (a Quaternion)")
+        .Property("rotation", &Transform::Rotation, &Transform::SetRotation)
+        .Doc("rotation in the world (a Quaternion)")
+        .Property("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
+        .Doc("rotation relative to the parent as Euler angles in degrees, each in [0, 360)")
+        .Property("eulerAngles", &Transform::EulerAngles, &Transform::SetEulerAngles)
+        .Doc("rotation in the world as Euler angles in degrees")
+        .Method("Rotate",
+                [](Transform& t, float x, float y, float z) {
+                    t.Rotate({x, y, z});
+                })
+        .Doc("x, y, z", "turns by the Euler angles in degrees about its own axes")
+        .Method("Rotate", &Transform::Rotate)
+        .Doc("angles", "the same with a Vector3 of degrees");
 
     using Axis = RectTransform::Axis;
     using Edge = RectTransform::Edge;

@@ -89,6 +89,49 @@ TEST_F(EngineBindingTest, GameObjectsAndTransforms)
     EXPECT_EQ(Global<int>("copyChildren"), 1);
 }
 
+TEST_F(EngineBindingTest, ScriptsTurnTransformsByEulerAnglesAndQuaternions)
+{
+    Run(R"(
+        local E = Host.Engine
+        local board = E.GameObject("board")
+        local tile = E.GameObject("tile")
+        tile.transform:SetParent(board.transform)
+        tile.transform.localPosition = E.Vector3(10, 0, 0)
+        board.transform.localEulerAngles = E.Vector3(0, 0, 90)
+        local p = tile.transform.position
+        px, py = p.x, p.y
+        tile.transform.localEulerAngles = E.Vector3(0, 0, -30)
+        localZ = tile.transform.localEulerAngles.z
+        worldZ = tile.transform.eulerAngles.z
+        tile.transform:Rotate(0, 0, 45)
+        tile.transform:Rotate(E.Vector3(0, 0, 15))
+        rotatedZ = tile.transform.localEulerAngles.z
+        tile.transform.rotation = E.Quaternion.Euler(0, 0, 180)
+        afterWorldZ = tile.transform.localEulerAngles.z
+        local q = E.Quaternion(0, 0, 3, 4)
+        qz, qw = q.z, q.w
+        fromVector = E.Quaternion.Euler(E.Vector3(0, 0, 90)).eulerAngles.z
+        identityW = E.Quaternion.identity.w
+        local ok, err = pcall(function() tile.transform.localEulerAngles = E.Vector3(0, 0/0, 0) end)
+        nanRefused, nanMessage = not ok, tostring(err)
+        ok, err = pcall(E.Quaternion, 0, 0, 0, 0)
+        zeroRefused = not ok
+    )");
+    EXPECT_NEAR(Global<double>("px"), 0, 1e-4);
+    EXPECT_NEAR(Global<double>("py"), 10, 1e-4);
+    EXPECT_EQ(Global<double>("localZ"), 330);
+    EXPECT_NEAR(Global<double>("worldZ"), 60, 1e-3);
+    EXPECT_NEAR(Global<double>("rotatedZ"), 30, 1e-3);
+    EXPECT_NEAR(Global<double>("afterWorldZ"), 90, 1e-3);
+    EXPECT_FLOAT_EQ(Global<float>("qz"), 0.6f);
+    EXPECT_FLOAT_EQ(Global<float>("qw"), 0.8f);
+    EXPECT_NEAR(Global<double>("fromVector"), 90, 1e-3);
+    EXPECT_EQ(Global<double>("identityW"), 1);
+    EXPECT_TRUE(Global<bool>("nanRefused"));
+    EXPECT_THAT(Global<std::string>("nanMessage"), HasSubstr("the Euler angles of 'tile' must be finite"));
+    EXPECT_TRUE(Global<bool>("zeroRefused"));
+}
+
 TEST_F(EngineBindingTest, DestroyedObjectRaisesWhenUsed)
 {
     Run(R"(

@@ -4,8 +4,10 @@
 // when cross-fading) and raise its events at their times. States are shared objects so that
 // holders (scripts) never see one freed under them.
 //
-// Curves drive "localPosition.x|y|z", "localScale.x|y|z", "m_IsActive" (active above 0.5) and
-// "m_Color.r|g|b|a" (the colour of the object's UI graphic, e.g. an Image).
+// Curves drive "localPosition.x|y|z", "localScale.x|y|z", the rotation by Euler angles in degrees
+// ("localEulerAnglesRaw.x|y|z" or "localEulerAngles.x|y|z", blended angle by angle) or by
+// quaternion ("m_LocalRotation.x|y|z|w", blended by a normalised lerp), "m_IsActive" (active
+// above 0.5) and "m_Color.r|g|b|a" (the colour of the object's UI graphic, e.g. an Image).
 // Events reach the AnimationEventReceivers of the animation's object; an event no component
 // takes is a warning naming the method, and an error from a method is logged and the walk goes on.
 // A ping-pong clip raises its events both ways, on the way back in reverse time order.

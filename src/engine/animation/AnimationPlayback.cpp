@@ -33,6 +33,40 @@ struct Blend {
     double sum = 0, weight = 0;
 };
 
+// Rotations given as quaternions blend by a normalised lerp, each turned into the same half of
+// the sphere as the first so that q and -q do not cancel out.
+struct RotationBlend {
+    Quaternion sum{0, 0, 0, 0}, first;
+    double weight = 0;
+
+    void Add(Quaternion q, double w)
+    {
+        if (weight == 0)
+            first = q;
+        else if (first.Dot(q) < 0)
+            q = {-q.x, -q.y, -q.z, -q.w};
+        const auto f = static_cast<float>(w);
+        sum = {sum.x + q.x * f, sum.y + q.y * f, sum.z + q.z * f, sum.w + q.w * f};
+        weight += w;
+    }
+};
+
+// The component a quaternion curve drives (0..3 for x, y, z, w), or -1 for other curves.
+int QuaternionComponent(const std::string& property)
+{
+    const auto dot = property.find('.');
+    if (dot == std::string::npos || dot + 2 != property.size()) return -1;
+    const std::string_view base(property.data(), dot);
+    if (base != "m_LocalRotation" && base != "localRotation") return -1;
+    const char axis = property.back();
+    return axis == 'x' ? 0 : axis == 'y' ? 1 : axis == 'z' ? 2 : axis == 'w' ? 3 : -1;
+}
+
+float& Axis(Vector3& v, char axis)
+{
+    return axis == 'x' ? v.x : axis == 'y' ? v.y : v.z;
+}
+
 // The order events are met in on a pass from `from` to `to`: by time, backwards when the pass
 // runs backwards, and in file order among events at one time either way.
 std::vector<const AnimationEvent*> DueEvents(const std::vector<AnimationEvent>& events, double from,
@@ -144,19 +178,32 @@ void Animation::Advance(AnimationState& state, double dt)
 void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& played)
 {
     std::map<std::pair<Transform*, std::string>, Blend> blends;
+    std::map<Transform*, RotationBlend> rotations;
+    std::map<Transform*, Quaternion> stateRotations;
     for (const auto& state : played) {
         if (!state->clip || state->weight <= 0) continue;
         double at = state->time;
         if (state->wrapMode == WrapMode::PingPong && at > state->length) at = 2 * state->length - at;
+        stateRotations.clear();
         for (const AnimationCurve& curve : state->clip->Curves()) {
             Transform* target = curve.path.empty() ? &GetGameObject().GetTransform()
                                                    : GetGameObject().GetTransform().Find(curve.path);
             if (target == nullptr) continue;
+            const float value = curve.Evaluate(static_cast<float>(at));
+            if (const int component = QuaternionComponent(curve.property); component >= 0) {
+                // Components the clip leaves out keep the target's own.
+                Quaternion& q = stateRotations.try_emplace(target, target->LocalRotation()).first->second;
+                (component == 0 ? q.x : component == 1 ? q.y : component == 2 ? q.z : q.w) = value;
+                continue;
+            }
             Blend& blend = blends[{target, curve.property}];
-            blend.sum += state->weight * curve.Evaluate(static_cast<float>(at));
+            blend.sum += state->weight * value;
             blend.weight += state->weight;
         }
+        for (const auto& [target, q] : stateRotations)
+            rotations[target].Add(q, state->weight);
     }
+    std::map<Transform*, Vector3> eulers; // Euler curves of each target, set at once
     for (const auto& [key, blend] : blends) {
         auto& [target, property] = key;
         const auto value = static_cast<float>(blend.sum / blend.weight);
@@ -172,16 +219,25 @@ void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& playe
             SampleColour(*target, axis, value);
             continue;
         }
+        if (axis != 'x' && axis != 'y' && axis != 'z') continue;
+        if (base == "localEulerAnglesRaw" || base == "localEulerAngles") {
+            Axis(eulers.try_emplace(target, target->LocalEulerAngles()).first->second, axis) = value;
+            continue;
+        }
         const bool position = base == "localPosition" || base == "m_LocalPosition";
         const bool scale = base == "localScale" || base == "m_LocalScale";
         if (!position && !scale) continue;
         Vector3 v = position ? target->LocalPosition() : target->LocalScale();
-        (axis == 'x' ? v.x : axis == 'y' ? v.y : v.z) = value;
+        Axis(v, axis) = value;
         if (position)
             target->SetLocalPosition(v);
         else
             target->SetLocalScale(v);
     }
+    for (const auto& [target, angles] : eulers)
+        target->SetLocalEulerAngles(angles);
+    for (auto& [target, blend] : rotations)
+        if (blend.sum.Normalize()) target->SetLocalRotation(blend.sum);
 }
 
 void Animation::SampleColour(Transform& target, char channel, float value)

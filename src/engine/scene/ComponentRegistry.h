@@ -58,6 +58,17 @@ class ComponentRegistry {
             m_class.fields.Add(std::move(name), get, set);
             return *this;
         }
+        // A field files may give but clones leave out, because another field carries its value.
+        template <class C, class M>
+        Builder& FileOnlyField(std::string name, M (C::*get)() const, void (C::*set)(M))
+        {
+            FieldTable one;
+            one.Add(std::move(name), get, set);
+            FieldInfo field = one.All().front();
+            field.write = nullptr;
+            m_class.fields.Add(std::move(field));
+            return *this;
+        }
         // Takes over the fields registered for a base class (call it before Field).
         template <class Base> Builder& Inherit()
         {

@@ -6,7 +6,7 @@
 // lists, {"ref": "id"} for an object or component of the same file, {"asset": "path", "kind": "K"}
 // for an asset, null for none.
 #include "engine/core/Error.h"
-#include "engine/core/Vector.h"
+#include "engine/core/Quaternion.h"
 #include "engine/scene/AssetRef.h"
 #include "engine/scene/Handle.h"
 
@@ -123,6 +123,15 @@ template <> struct FieldCodec<Vector3> {
     }
 };
 
+// [x, y, z, w].
+template <> struct FieldCodec<Quaternion> {
+    static void Read(const rapidjson::Value& v, Quaternion& out, FieldReader&) { ReadFloats(v, &out.x, 4); }
+    static rapidjson::Value Write(const Quaternion& value, FieldWriter& w)
+    {
+        return WriteFloats(&value.x, 4, w);
+    }
+};
+
 template <> struct FieldCodec<AssetRef> {
     static void Read(const rapidjson::Value& v, AssetRef& out, FieldReader& r) { out = r.Asset(v); }
     static rapidjson::Value Write(const AssetRef& value, FieldWriter& w) { return w.Asset(value); }
@@ -173,6 +182,7 @@ template <class T> struct FieldCodec<std::vector<T>> {
 struct FieldInfo {
     std::string name;
     std::function<void(Component&, const rapidjson::Value&, FieldReader&)> read;
+    // Empty for a field that files may give but clones leave out (another field carries it).
     std::function<rapidjson::Value(const Component&, FieldWriter&)> write;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tilehost::engine {
@@ -158,6 +159,39 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const
     corners[1] = TransformPoint({r.x, r.y + r.height, 0});
     corners[2] = TransformPoint({r.x + r.width, r.y + r.height, 0});
     corners[3] = TransformPoint({r.x + r.width, r.y, 0});
+}
+
+bool RectTransform::ContainsWorldPoint(Vector2 point, Vector2 insetMin, Vector2 insetMax) const
+{
+    return WorldRectContains(LocalToWorldMatrix(), GetRect(), insetMin, insetMax, point);
+}
+
+bool WorldRectContains(const Matrix3x4& localToWorld, Rect local, Vector2 insetMin, Vector2 insetMax,
+                       Vector2 point)
+{
+    const float left = local.x + insetMin.x, bottom = local.y + insetMin.y;
+    const float right = local.x + local.width - insetMax.x, top = local.y + local.height - insetMax.y;
+    if (left > right || bottom > top) return false;
+    const Vector3 c[4] = {
+        localToWorld.MultiplyPoint({left, bottom, 0}), localToWorld.MultiplyPoint({left, top, 0}),
+        localToWorld.MultiplyPoint({right, top, 0}), localToWorld.MultiplyPoint({right, bottom, 0})};
+    // Within the bounds (which is all there is to it for an upright rect), and on the same side
+    // of every edge.
+    float minX = c[0].x, maxX = minX, minY = c[0].y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x), maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y), maxY = std::max(maxY, c[i].y);
+    }
+    if (!(point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY)) return false;
+    bool anyLeft = false, anyRight = false;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3& a = c[i];
+        const Vector3& b = c[(i + 1) % 4];
+        const float side = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x);
+        anyLeft = anyLeft || side > 0;
+        anyRight = anyRight || side < 0;
+    }
+    return !(anyLeft && anyRight);
 }
 
 Vector2 RectTransform::WorldToLocalPoint(Vector3 world) const

@@ -58,6 +58,12 @@ constexpr bool HasAny(DrivenProperties set, DrivenProperties flags)
     return (static_cast<unsigned>(set) & static_cast<unsigned>(flags)) != 0;
 }
 
+// Whether the world point (x, y) lies on the local rect `local` placed by `localToWorld`, edges
+// included, its edges `insetMin` (left, bottom) and `insetMax` (right, top) in from the rect's.
+// Nothing lies on a rect inset past its size; a flat one holds only the points on its outline.
+bool WorldRectContains(const Matrix3x4& localToWorld, Rect local, Vector2 insetMin, Vector2 insetMax,
+                       Vector2 point);
+
 class RectTransform : public Transform {
   public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
@@ -93,8 +99,12 @@ class RectTransform : public Transform {
     Vector3 LocalPosition() const override;
     void SetLocalPosition(Vector3 position) override;
 
-    // Corners in world space: lower-left, upper-left, upper-right, lower-right.
+    // Corners in world space: lower-left, upper-left, upper-right, lower-right. A rotation up the
+    // chain turns them with the rectangle.
     void GetWorldCorners(Vector3 corners[4]) const;
+    // Whether the world point (x, y) lies on the rectangle as turned and scaled in the world, its
+    // edges `insetMin` (left, bottom) and `insetMax` (right, top) in from the rect's, in local units.
+    bool ContainsWorldPoint(Vector2 point, Vector2 insetMin = {}, Vector2 insetMax = {}) const;
     // Local point of this rectangle for a world point (and back), through the whole hierarchy.
     Vector2 WorldToLocalPoint(Vector3 world) const;
     Vector3 LocalToWorldPoint(Vector2 local) const;

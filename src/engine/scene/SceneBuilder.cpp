@@ -348,8 +348,9 @@ class Describer final : public FieldWriter {
         rapidjson::Value fields(rapidjson::kObjectType);
         if (c.Class() == nullptr) return fields;
         for (const auto& field : c.Class()->fields.All())
-            fields.AddMember(rapidjson::Value(field.name.c_str(), Allocator()), field.write(c, *this),
-                             Allocator());
+            if (field.write)
+                fields.AddMember(rapidjson::Value(field.name.c_str(), Allocator()), field.write(c, *this),
+                                 Allocator());
         return fields;
     }
 

@@ -3,7 +3,8 @@
 // the same way for cloning. One object:
 //
 //     {"name": "Keep", "id": "keep", "active": true, "dontDestroyOnLoad": true,
-//      "transform": {"localPosition": [0, 0, 0], "localScale": [1, 1, 1]},
+//      "transform": {"localPosition": [0, 0, 0], "localScale": [1, 1, 1],
+//                    "localEulerAngles": [0, 0, 30]},   (degrees; or "localRotation": [x, y, z, w])
 //      "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
 //                        "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},   (instead of transform)
 //      "components": [{"type": "Game.AudioManager", "id": "audio", "enabled": true,

@@ -5,6 +5,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tilehost::engine {
 
@@ -22,6 +23,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     // Placement is read up the chain only when it is to be kept.
     const Vector3 world = worldPositionStays ? Position() : Vector3{};
     const Vector3 scale = worldPositionStays ? LossyScale() : Vector3::One();
+    const Quaternion rotation = worldPositionStays ? Rotation() : Quaternion{};
     Transform* oldParent = m_parent;
     if (m_parent != nullptr)
         std::erase(m_parent->m_children, this);
@@ -37,6 +39,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         m_localScale = {div(scale.x, parentScale.x), div(scale.y, parentScale.y),
                         div(scale.z, parentScale.z)};
+        SetRotation(rotation);
         SetPosition(world);
     }
     NoteHierarchyChange();
@@ -124,12 +127,65 @@ Vector3 Transform::LossyScale() const
     return scale;
 }
 
+void Transform::SetLocalRotation(Quaternion rotation)
+{
+    if (!rotation.Normalize())
+        throw Error("the rotation of '" + Name() + "' must be finite and not all zero");
+    if (rotation == m_localRotation) return;
+    m_localRotation = rotation;
+    m_localEuler = rotation.EulerAngles();
+    NoteChange();
+}
+
+void Transform::SetLocalEulerAngles(Vector3 degrees)
+{
+    if (!std::isfinite(degrees.x) || !std::isfinite(degrees.y) || !std::isfinite(degrees.z))
+        throw Error("the Euler angles of '" + Name() + "' must be finite");
+    const Vector3 euler{NormalizedDegrees(degrees.x), NormalizedDegrees(degrees.y),
+                        NormalizedDegrees(degrees.z)};
+    if (euler == m_localEuler) return;
+    m_localEuler = euler;
+    m_localRotation = Quaternion::Euler(euler);
+    NoteChange();
+}
+
+Quaternion Transform::Rotation() const
+{
+    Quaternion q = m_localRotation;
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent)
+        if (!t->m_localRotation.IsIdentity()) q = t->m_localRotation * q;
+    return q;
+}
+
+void Transform::SetRotation(Quaternion world)
+{
+    SetLocalRotation(m_parent ? m_parent->Rotation().Inverse() * world : world);
+}
+
+void Transform::Rotate(Vector3 degrees)
+{
+    SetLocalRotation(m_localRotation * Quaternion::Euler(degrees));
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const
 {
     Vector3 p = local;
-    for (const Transform* t = this; t != nullptr; t = t->m_parent)
-        p = Vector3::Scale(p, t->m_localScale) + t->LocalPosition();
+    for (const Transform* t = this; t != nullptr; t = t->m_parent) {
+        p = Vector3::Scale(p, t->m_localScale);
+        if (!t->m_localRotation.IsIdentity()) p = t->m_localRotation.Rotate(p);
+        p = p + t->LocalPosition();
+    }
     return p;
+}
+
+Matrix3x4 Transform::LocalToWorldMatrix() const
+{
+    // Built from this transform up, in the order TransformPoint and LossyScale take: unrotated,
+    // its translation is TransformPoint of the origin and its diagonal LossyScale, to the bit.
+    Matrix3x4 m = Matrix3x4::TRS(LocalPosition(), m_localRotation, m_localScale);
+    for (const Transform* t = m_parent; t != nullptr; t = t->m_parent)
+        m = Matrix3x4::TRS(t->LocalPosition(), t->m_localRotation, t->m_localScale) * m;
+    return m;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const
@@ -141,7 +197,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     Vector3 p = world;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Vector3 d = p - (*it)->LocalPosition();
+        Vector3 d = p - (*it)->LocalPosition();
+        if (!(*it)->m_localRotation.IsIdentity()) d = (*it)->m_localRotation.Inverse().Rotate(d);
         const Vector3 s = (*it)->m_localScale;
         p = {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
     }
@@ -170,6 +227,8 @@ void Transform::TakeOver(Transform& old)
     old.m_parent = nullptr;
     m_localPosition = old.LocalPosition();
     m_localScale = old.m_localScale;
+    m_localRotation = old.m_localRotation;
+    m_localEuler = old.m_localEuler;
     NoteHierarchyChange();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Placement of a game object in the hierarchy: parent, ordered children, local position and scale.
-// A world point is the parent's world point of the local position, scaled by the parent chain.
-#include "engine/core/Vector.h"
+// Placement of a game object in the hierarchy: parent, ordered children, local position, rotation
+// and scale. A local point is scaled, then turned, then moved by the local position, and that is
+// the parent's local point: so a parent's rotation turns its children's positions too.
+#include "engine/core/Matrix.h"
 #include "engine/scene/Component.h"
 
 #include <cstdint>
@@ -45,7 +46,24 @@ class Transform : public Component {
         m_localScale = scale;
         NoteChange();
     }
-    Vector3 LossyScale() const; // product of the scales up the chain
+    // Product of the scales up the chain (with rotations a world scale can be a skew; this is
+    // the nearest plain scale for it).
+    Vector3 LossyScale() const;
+
+    Quaternion LocalRotation() const { return m_localRotation; }
+    // A rotation without length or with non-finite parts is refused with a tilehost::Error.
+    void SetLocalRotation(Quaternion rotation);
+    // The Euler angles last given (each in [0, 360)), or those of the last rotation set.
+    Vector3 LocalEulerAngles() const { return m_localEuler; }
+    void SetLocalEulerAngles(Vector3 degrees);
+    Quaternion Rotation() const; // world rotation
+    void SetRotation(Quaternion world);
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    // Turns by the Euler angles about the object's own axes (after its present rotation).
+    void Rotate(Vector3 degrees);
+    // Scale, rotation and position of this transform and its parents: local points to world ones.
+    Matrix3x4 LocalToWorldMatrix() const;
 
     Vector3 Position() const; // world position
     void SetPosition(Vector3 world);
@@ -78,6 +96,8 @@ class Transform : public Component {
     std::vector<Transform*> m_children;
     Vector3 m_localPosition;
     Vector3 m_localScale = Vector3::One();
+    Quaternion m_localRotation;
+    Vector3 m_localEuler;
     static inline std::uint64_t s_changes = 0;
     static inline std::uint64_t s_hierarchyChanges = 0;
 };

@@ -1,5 +1,5 @@
 // Clips played by the legacy animation: wrap modes, events at clip times reaching the object's
-// receivers, cross-fades blending the sampled values, activation and colour curves.
+// receivers, cross-fades blending the sampled values, activation, colour and rotation curves.
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationEvents.h"
 
@@ -170,6 +170,69 @@ TEST_F(ClipPlayback, ColourCurvesTintTheGraphicOfTheirTarget)
     EXPECT_NEAR(end.g, 0.5, 1e-5);
     EXPECT_NEAR(end.b, 0, 1e-5);
     EXPECT_NEAR(end.a, 0.8, 1e-5); // the hand itself has no graphic: its curve is skipped
+}
+
+TEST_F(ClipPlayback, RotationCurvesTurnTheirTargetOverTime)
+{
+    GameObject& tile = engine.GetWorld().CreateGameObject("Tile", &hand.GetTransform());
+    tile.GetTransform().SetLocalEulerAngles({10, 0, 0});
+    tile.GetTransform().SetLocalPosition({5, 0, 0});
+    // Euler angles, one axis: the others keep the target's own.
+    animation.AddClip(AnimationClip::Parse("spin", R"({"wrapMode": "once", "curves": [
+        {"path": "Tile", "type": "Transform", "property": "localEulerAnglesRaw.z", "keys": [[0, 0], [1, -90]]}]})"));
+    // A quaternion from no turn to a quarter turn about z, by components.
+    animation.AddClip(AnimationClip::Parse("turn", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.z", "keys": [[0, 0], [1, 0.70710678]]},
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, 1], [1, 0.70710678]]}]})"));
+    animation.Play("spin");
+    std::vector<float> zs;
+    for (int i = 0; i < 4; ++i) {
+        engine.Step(0.25);
+        zs.push_back(std::round(tile.GetTransform().LocalEulerAngles().z * 10) / 10);
+    }
+    EXPECT_EQ(zs, (std::vector<float>{337.5f, 315, 292.5f, 270}));
+    EXPECT_NEAR(tile.GetTransform().LocalEulerAngles().x, 10, 1e-4);
+
+    animation.Play("turn");
+    engine.Step(0.5); // the components' lerp, normalised: halfway is 45 degrees
+    EXPECT_NEAR(hand.GetTransform().LocalEulerAngles().z, 45, 1e-3);
+    engine.Step(0.5);
+    EXPECT_NEAR(hand.GetTransform().LocalEulerAngles().z, 90, 1e-3);
+    const Vector3 carried = tile.GetTransform().Position(); // the child turns with it
+    EXPECT_NEAR(carried.x, 0, 1e-4);
+    EXPECT_NEAR(carried.y, 5, 1e-4);
+}
+
+TEST_F(ClipPlayback, CrossFadedRotationsBlendByWeight)
+{
+    // 60 degrees one way, and 60 the other given as the negated quaternion (the same turn): a
+    // blend that let q and -q cancel would land at 180 degrees instead of 0.
+    animation.AddClip(AnimationClip::Parse("left", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.z", "keys": [[0, 0.5], [1, 0.5]]},
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, 0.8660254], [1, 0.8660254]]}]})"));
+    animation.AddClip(AnimationClip::Parse("right", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.z", "keys": [[0, 0.5], [1, 0.5]]},
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, -0.8660254], [1, -0.8660254]]}]})"));
+    animation.AddClip(AnimationClip::Parse("low", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "localEulerAngles.z", "keys": [[0, 20], [1, 20]]}]})"));
+    animation.AddClip(AnimationClip::Parse("high", R"({"wrapMode": "clamp", "curves": [
+        {"path": "", "type": "Transform", "property": "localEulerAngles.z", "keys": [[0, 80], [1, 80]]}]})"));
+    auto angle = [this] { return std::remainder(hand.GetTransform().LocalEulerAngles().z, 360.0f); };
+    animation.Play("left");
+    engine.Step(0.1);
+    EXPECT_NEAR(angle(), 60, 1e-3);
+    animation.CrossFade("right", 0.4);
+    engine.Step(0.2);
+    EXPECT_NEAR(angle(), 0, 1e-3);
+    engine.Step(0.2);
+    EXPECT_NEAR(angle(), -60, 1e-3);
+
+    // Euler curves blend angle by angle.
+    animation.Play("low");
+    engine.Step(0.1);
+    animation.CrossFade("high", 0.4);
+    engine.Step(0.1); // low at 0.75, high at 0.25
+    EXPECT_NEAR(angle(), 35, 1e-3);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "engine/core/Log.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/Error.h"
-#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,11 @@ TEST(EngineLog, OtherThreadsQueueUntilTheMainThreadFlushesInWritingOrder)
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([t] {
-            for (int i = 0; i < 250; ++i) LogInfo(std::to_string(t) + ":" + std::to_string(i));
+            for (int i = 0; i < 250; ++i)
+                LogInfo(std::to_string(t) + ":" + std::to_string(i));
         });
-    for (auto& w : writers) w.join();
+    for (auto& w : writers)
+        w.join();
     EXPECT_TRUE(log.entries.empty());
     EngineLog::Instance().Flush();
     ASSERT_EQ(log.entries.size(), 1000u);
@@ -99,9 +101,11 @@ TEST(Dispatcher, WorkPostedFromOtherThreadsAllRuns)
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t)
         posters.emplace_back([&] {
-            for (int i = 0; i < 100; ++i) dispatcher.Post([&] { ++count; });
+            for (int i = 0; i < 100; ++i)
+                dispatcher.Post([&] { ++count; });
         });
-    for (auto& p : posters) p.join();
+    for (auto& p : posters)
+        p.join();
     dispatcher.RunPending();
     EXPECT_EQ(count, 400);
 }

@@ -256,5 +256,67 @@ TEST_F(GoldenUi, TextsInEveryAlignment)
     EXPECT_TRUE(MatchesGolden(Draw(), "engine/render/golden/texts.png", {8, 40}));
 }
 
+// Turned UI: images, a sliced button with its label, a child carried round by its turned parent,
+// a filled image, and a turned mask, which clips to the upright bounds of its turned rect.
+TEST_F(GoldenUi, TurnedImagesTextsAndMasks)
+{
+    auto checkerSprite = Sprite::WholeTexture("checker", Checker());
+    auto buttonSprite =
+        Sprite::Create("button", ButtonTexture(), {0, 0, 24, 24}, {0.5f, 0.5f}, SpriteBorder{8, 8, 8, 8});
+    // Centred on (x, top) from the screen's top-left, turned about its centre.
+    auto turned = [&](const char* name, engine::GameObject& parent, float x, float top, float w, float h,
+                      float degrees) -> engine::GameObject& {
+        auto& go = Make(name, parent, {{0, 1}, {0, 1}, {x, -top}, {w, h}, {0.5f, 0.5f}});
+        Rect(go).SetLocalEulerAngles({0, 0, degrees});
+        return go;
+    };
+    Place("upright", *canvas, 8, 8, 32, 32).AddComponent<Image>()->SetSprite(checkerSprite);
+    turned("turned", *canvas, 76, 36, 40, 40, 30).AddComponent<Image>()->SetSprite(checkerSprite);
+
+    auto& button = turned("button", *canvas, 160, 36, 96, 32, -15);
+    Image* face = button.AddComponent<Image>();
+    face->SetSprite(buttonSprite);
+    face->SetType(Image::Type::Sliced);
+    auto* label = Make("label", button, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}).AddComponent<engine::Text>();
+    label->SetFont(engine::Font::Decode(
+        "DejaVuSans", engine::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
+    label->SetFontSize(13);
+    label->SetAlignment(engine::TextAnchor::MiddleCenter);
+    label->SetText("Turned");
+    label->SetColor(Color{0.1f, 0.1f, 0.1f, 1});
+
+    // The arm points right; turned a quarter, its hand sits above it.
+    auto& arm = turned("arm", *canvas, 30, 120, 40, 8, 90);
+    arm.AddComponent<Image>()->SetColor(Color{0.9f, 0.9f, 0.9f, 1});
+    Make("hand", arm, {{1, 0.5f}, {1, 0.5f}, {8, 0}, {16, 16}})
+        .AddComponent<Image>()
+        ->SetColor(Color{0.9f, 0.3f, 0.2f, 1});
+
+    Image* radial = turned("radial", *canvas, 100, 116, 48, 48, 45).AddComponent<Image>();
+    radial->SetSprite(checkerSprite);
+    radial->SetType(Image::Type::Filled);
+    radial->SetFillMethod(Image::FillMethod::Radial360);
+    radial->SetFillAmount(0.7f);
+
+    auto& window = turned("window", *canvas, 184, 112, 64, 40, 20);
+    window.AddComponent<Image>()->SetColor(Color{0.3f, 0.3f, 0.35f, 1});
+    window.AddComponent<engine::Mask>();
+    Make("view", window, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}})
+        .AddComponent<Image>()
+        ->SetSprite(checkerSprite);
+
+    const engine::Bitmap picture = Draw();
+    EXPECT_TRUE(MatchesGolden(picture, "engine/render/golden/turned-ui.png"));
+    // The turned square's corner cut away, its middle drawn; the upright one whole.
+    const Color32 background{24, 28, 36, 255};
+    EXPECT_EQ(picture.At(58, 18), background);
+    EXPECT_NE(picture.At(76, 36), background);
+    EXPECT_NE(picture.At(9, 9), background);
+    // The hand above the arm's centre, not to its right.
+    const Color32 hand = picture.At(30, 120 - 28);
+    EXPECT_TRUE(hand.r > 200 && hand.g < 100) << int(hand.r) << ", " << int(hand.g);
+    EXPECT_EQ(picture.At(58, 120), background);
+}
+
 } // namespace
 } // namespace tilehost::test

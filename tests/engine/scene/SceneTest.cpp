@@ -198,6 +198,8 @@ TEST_F(SceneFixture, BadScenesFailBeforeAnythingIsReplaced)
         {R"({"objects": [{"name": "A", "components": [{"type": "Single"}, {"type": "Single"}]}]})",
          "allows one per object"},
         {R"({"objects": [{"id": "nameless"}]})", "needs a \"name\""},
+        {R"({"objects": [{"name": "A", "transform": {"localRotation": [0, 0, 0, 0]}}]})",
+         "field 'localRotation': the rotation of 'A' must be finite and not all zero"},
         {deep.c_str(), "nested more than 256 deep"},
         {deepJson.c_str(), "no \"objects\" list"},
     };
@@ -279,6 +281,25 @@ TEST_F(SceneFixture, CloneKeepsLocalPlacementAndRemapsInnerReferences)
     GameObject& root = world().Instantiate(board);
     EXPECT_EQ(root.GetTransform().Parent(), nullptr);
     EXPECT_EQ(root.GetComponent<Holder>()->target.Get(), &outsider);
+}
+
+TEST_F(SceneFixture, RotationsFromFilesAndInClones)
+{
+    scenes["Turned"] = R"({"objects": [
+      {"name": "Board", "transform": {"localEulerAngles": [0, 0, -30]}, "children": [
+        {"name": "Tile", "rectTransform": {"anchoredPosition": [10, 0], "localRotation": [0, 0, 1, 1]}}]}]})";
+    world().LoadScene("Turned");
+    Transform& board = world().Find("Board")->GetTransform();
+    EXPECT_EQ(board.LocalEulerAngles(), (Vector3{0, 0, 330}));
+    Transform& tile = *board.Find("Tile");
+    EXPECT_NEAR(tile.LocalEulerAngles().z, 90, 1e-3);
+    EXPECT_NEAR(tile.EulerAngles().z, 60, 1e-3);
+
+    // A clone carries the rotation itself, not its Euler angles.
+    tile.SetLocalRotation(Quaternion::Euler({10, 20, 30}));
+    GameObject& copy = world().Instantiate(board.GetGameObject());
+    EXPECT_EQ(copy.GetTransform().LocalRotation(), board.LocalRotation());
+    EXPECT_EQ(copy.GetTransform().Find("Tile")->LocalRotation(), tile.LocalRotation());
 }
 
 TEST_F(SceneFixture, TemplateInstantiatesUnderAParent)

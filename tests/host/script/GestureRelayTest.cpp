@@ -113,6 +113,30 @@ TEST_F(GestureRelay, TapsWithinTheLimitsAreClicksAndOthersAreNot)
     EXPECT_EQ(Got(), std::vector<std::string>{"tap1"});
 }
 
+TEST_F(GestureRelay, ATurnedTileIsHitWhereItIsDrawn)
+{
+    // Turned 45 degrees about its lower-left corner, the tile stands on that corner as a diamond.
+    SetUpTile(R"(
+        relay.OnFingerDown, relay.OnFingerUp, relay.OnFingerMove, relay.OnFingerStationary = nil
+        go.transform.localEulerAngles = Host.Engine.Vector3(0, 0, 45)
+    )");
+    const struct {
+        const char* what;
+        float x, y; // from the bottom-left
+        bool tapped;
+    } cases[] = {
+        {"on the diamond above the upright square", 10, 120, true},
+        {"in the upright square's corner, off the diamond", 80, 20, false},
+        {"on the diamond's middle", 0, 70, true},
+    };
+    for (const auto& c : cases) {
+        Touch(InputEventType::TouchBegan, c.x, c.y);
+        Touch(InputEventType::TouchEnded, c.x, c.y);
+        Step(5);
+        EXPECT_EQ(Got(), c.tapped ? std::vector<std::string>{"tap1"} : std::vector<std::string>{}) << c.what;
+    }
+}
+
 TEST_F(GestureRelay, ADragMovesAndARestingFingerStaysStill)
 {
     SetUpTile("relay.OnFingerClick = nil");

@@ -4,7 +4,6 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/input/Input.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tilehost::engine {
@@ -26,14 +25,7 @@ bool ScreenPointOnObject(const GameObject& go, Vector2 point)
 {
     const auto* rect = dynamic_cast<const RectTransform*>(&go.GetTransform());
     if (rect == nullptr) return true;
-    Vector3 corners[4];
-    rect->GetWorldCorners(corners);
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vector3& c : corners) {
-        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-    }
-    return point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY;
+    return rect->ContainsWorldPoint(point);
 }
 
 float Distance(Vector2 a, Vector2 b)

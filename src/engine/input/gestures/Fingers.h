@@ -19,8 +19,8 @@ struct Finger {
 
 std::vector<Finger> CurrentFingers();
 
-// Whether the screen point falls on the object: inside its rectangle for a rect transform; any
-// point for an object without one.
+// Whether the screen point falls on the object: on its rectangle, as turned and scaled, for a
+// rect transform; any point for an object without one.
 bool ScreenPointOnObject(const GameObject& go, Vector2 point);
 
 float Distance(Vector2 a, Vector2 b);

@@ -34,12 +34,16 @@ Rect Intersect(const Rect& a, const Rect& b)
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// The upright bounds of the rect's world corners: masks clip to these, turned or not.
 Rect WorldRect(const RectTransform& rect)
 {
     Vector3 c[4];
     rect.GetWorldCorners(c);
-    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
-    const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+    }
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -141,25 +141,22 @@ void Graphic::SetTint(Color tint)
     ++s_drawChanges;
 }
 
-void Graphic::WorldPlacement(Vector3& origin, Vector3& scale) const
+const Matrix3x4& Graphic::WorldMatrix() const
 {
     if (m_placementStamp != Transform::ChangeCount()) {
-        m_origin = GetTransform().TransformPoint({0, 0, 0});
-        m_scale = GetTransform().LossyScale();
+        m_world = GetTransform().LocalToWorldMatrix();
         m_localRect = GetRectTransform().GetRect();
         m_placementStamp = Transform::ChangeCount();
     }
-    origin = m_origin;
-    scale = m_scale;
+    return m_world;
 }
 
 const std::vector<DrawVertex>& Graphic::ScreenVertices(float screenHeight, Color multiplier, Vector2& min,
                                                        Vector2& max)
 {
-    Vector3 origin, scale;
-    WorldPlacement(origin, scale);
-    if (m_screenRebuild == m_rebuildCount && origin == m_screenOrigin && scale == m_screenScale &&
-        screenHeight == m_screenHeight && multiplier == m_screenMultiplier) {
+    const Matrix3x4& world = WorldMatrix();
+    if (m_screenRebuild == m_rebuildCount && world == m_screenWorld && screenHeight == m_screenHeight &&
+        multiplier == m_screenMultiplier) {
         min = m_screenMin;
         max = m_screenMax;
         return m_screen;
@@ -169,8 +166,8 @@ const std::vector<DrawVertex>& Graphic::ScreenVertices(float screenHeight, Color
     for (std::size_t i = 0; i < m_mesh.vertices.size(); ++i) {
         const UIVertex& v = m_mesh.vertices[i];
         DrawVertex& out = m_screen[i];
-        out.position = {origin.x + v.position.x * scale.x,
-                        screenHeight - (origin.y + v.position.y * scale.y)};
+        const Vector3 p = world.MultiplyPoint(v.position);
+        out.position = {p.x, screenHeight - p.y};
         out.uv = {v.uv0.x, 1.0f - v.uv0.y};
         if (plain) {
             out.color = v.color;
@@ -187,8 +184,7 @@ const std::vector<DrawVertex>& Graphic::ScreenVertices(float screenHeight, Color
     m_screenMin = min = lo;
     m_screenMax = max = hi;
     m_screenRebuild = m_rebuildCount;
-    m_screenOrigin = origin;
-    m_screenScale = scale;
+    m_screenWorld = world;
     m_screenHeight = screenHeight;
     m_screenMultiplier = multiplier;
     return m_screen;
@@ -196,15 +192,9 @@ const std::vector<DrawVertex>& Graphic::ScreenVertices(float screenHeight, Color
 
 bool Graphic::Raycast(Vector2 screenPoint) const
 {
-    // Inside the rect, less padding.
-    Vector3 origin, scale;
-    WorldPlacement(origin, scale);
-    const Rect r = m_localRect;
-    const float left = origin.x + (r.x + raycastPaddingMin.x) * scale.x;
-    const float bottom = origin.y + (r.y + raycastPaddingMin.y) * scale.y;
-    const float right = origin.x + (r.x + r.width - raycastPaddingMax.x) * scale.x;
-    const float top = origin.y + (r.y + r.height - raycastPaddingMax.y) * scale.y;
-    if (!(screenPoint.x >= left && screenPoint.x <= right && screenPoint.y >= bottom && screenPoint.y <= top))
+    // Inside the rect, less padding, as turned and scaled on the screen.
+    const Matrix3x4& world = WorldMatrix(); // brings m_localRect up to date too
+    if (!WorldRectContains(world, m_localRect, raycastPaddingMin, raycastPaddingMax, screenPoint))
         return false;
     bool groupsStop = false;
     for (Transform* t = &GetTransform(); t != nullptr; t = t->Parent()) {

@@ -103,9 +103,8 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     // the mesh, the graphic's placement nor the multiplier changed. `min`/`max` bound it.
     const std::vector<DrawVertex>& ScreenVertices(float screenHeight, Color multiplier, Vector2& min,
                                                   Vector2& max);
-    // World position of the local origin, the scale down the chain and the local rect, cached
-    // until a transform changes anywhere.
-    void WorldPlacement(Vector3& origin, Vector3& scale) const;
+    // The local-to-world matrix (with the local rect), cached until a transform changes anywhere.
+    const Matrix3x4& WorldMatrix() const;
     // Changes whenever something drawn may look different without a hierarchy or transform
     // change: a mesh rebuilt, a tint set or fading (process-wide).
     static std::uint64_t DrawChangeCount() { return s_drawChanges; }
@@ -136,9 +135,9 @@ class Graphic : public Behaviour, public IRectDimensionsListener {
     std::uint64_t m_rebuildCount = 0;
     // Screen-space copy of the mesh and what it was made for.
     std::vector<DrawVertex> m_screen;
-    Vector3 m_screenOrigin, m_screenScale;
+    Matrix3x4 m_screenWorld;
     Vector2 m_screenMin, m_screenMax;
-    mutable Vector3 m_origin, m_scale;
+    mutable Matrix3x4 m_world;
     mutable Rect m_localRect;
     mutable std::uint64_t m_placementStamp = ~0ull;
     static inline std::uint64_t s_drawChanges = 0;

@@ -8,11 +8,8 @@ namespace tilehost::engine {
 namespace {
 bool InsideRect(const Component& c, Vector2 p, float left, float bottom, float right, float top)
 {
-    Vector3 corners[4];
-    static_cast<const RectTransform&>(c.GetTransform()).GetWorldCorners(corners);
-    const Vector3 s = c.GetTransform().LossyScale();
-    return p.x >= corners[0].x + left * s.x && p.x <= corners[2].x - right * s.x &&
-           p.y >= corners[0].y + bottom * s.y && p.y <= corners[2].y - top * s.y;
+    return static_cast<const RectTransform&>(c.GetTransform())
+        .ContainsWorldPoint(p, {left, bottom}, {right, top});
 }
 } // namespace
 

@@ -3,8 +3,9 @@
 // intersecting. `Mask` clips to the rect of its object as well: the renderer has clip rects but
 // no stencil, so a Mask masks by its graphic's rectangle, not by the graphic's shape (a rounded
 // or irregular mask sprite clips as its bounding rect); `showMaskGraphic` false hides the mask's
-// own graphic. Graphics that are not `maskable` ignore both. Raycasts outside a mask miss what
-// it clips.
+// own graphic. A turned mask clips to the upright bounds of its turned rect, while raycasts test
+// the turned rect itself. Graphics that are not `maskable` ignore both. Raycasts outside a mask
+// miss what it clips.
 #include "engine/core/Vector.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/ui/canvas/CanvasRaycastFilter.h"

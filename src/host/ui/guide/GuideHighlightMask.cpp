@@ -80,10 +80,7 @@ bool GuideHighlightMask::IsRaycastLocationValid(Vector2 screenPoint) const
 {
     const engine::RectTransform* target = arrow.Get();
     if (target == nullptr) return false;
-    Vector3 corners[4];
-    target->GetWorldCorners(corners);
-    const bool inside = screenPoint.x >= corners[0].x && screenPoint.x <= corners[2].x &&
-                        screenPoint.y >= corners[0].y && screenPoint.y <= corners[2].y;
+    const bool inside = target->ContainsWorldPoint(screenPoint);
     if (inside && m_onMessage) m_onMessage();
     return !inside;
 }

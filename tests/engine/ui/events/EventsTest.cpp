@@ -90,6 +90,34 @@ TEST_F(EventsTest, RaycastOrderHonoursGroupsMasksAndFilters)
     EXPECT_EQ(HitsAt(405, 300), (std::vector<std::string>{"badge", "card", "floor"}));
 }
 
+TEST_F(EventsTest, TurnedGraphicsAndMasksAreHitWhereTheyAreDrawn)
+{
+    GameObject& canvas = MakeCanvas();
+    Make("floor", canvas, {{0, 0}, {1, 1}, {0, 0}, {0, 0}}).AddComponent<Graphic>();
+    GameObject& card = Make("card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 40}});
+    card.AddComponent<Graphic>();
+    Rect(card).SetLocalEulerAngles({0, 0, 90}); // now 40 wide and 200 tall about the centre
+    EXPECT_EQ(HitsAt(400, 380), (std::vector<std::string>{"card", "floor"}));
+    EXPECT_EQ(HitsAt(480, 300), (std::vector<std::string>{"floor"}));
+
+    // A turned parent carries its child round: 100 right of the arm's centre becomes 100 up.
+    GameObject& arm = Make("arm", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    Rect(arm).SetLocalEulerAngles({0, 0, 90});
+    Make("hand", arm, {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 0}, {20, 20}}).AddComponent<Graphic>();
+    EXPECT_EQ(HitsAt(405, 395), (std::vector<std::string>{"hand", "card", "floor"}));
+    EXPECT_EQ(HitsAt(495, 300), (std::vector<std::string>{"floor"}));
+
+    // A mask turned 45 degrees lets hits through on its diamond only.
+    Rect(card).SetLocalEulerAngles({0, 0, 0});
+    GameObject& window = Make("window", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {100, 100}});
+    window.AddComponent<Graphic>();
+    window.AddComponent<Mask>();
+    Rect(window).SetLocalEulerAngles({0, 0, 45});
+    Make("view", window, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}}).AddComponent<Graphic>();
+    EXPECT_EQ(HitsAt(465, 100), (std::vector<std::string>{"view", "window", "floor"})); // a tip
+    EXPECT_EQ(HitsAt(445, 145), (std::vector<std::string>{"floor"}));                   // an upright corner
+}
+
 TEST_F(EventsTest, ClicksDragsAndScrollFromScriptedInput)
 {
     GameObject& canvas = MakeCanvas();
