@@ -172,11 +172,17 @@ bool WorldRectContains(const Matrix3x4& localToWorld, Rect local, Vector2 insetM
     const float left = local.x + insetMin.x, bottom = local.y + insetMin.y;
     const float right = local.x + local.width - insetMax.x, top = local.y + local.height - insetMax.y;
     if (left > right || bottom > top) return false;
+    const auto& m = localToWorld.m;
+    if (m[0][1] == 0 && m[1][0] == 0) { // upright: the bounds are the rect (raycasts mostly miss)
+        const float x0 = m[0][0] * left + m[0][3], x1 = m[0][0] * right + m[0][3];
+        const float y0 = m[1][1] * bottom + m[1][3], y1 = m[1][1] * top + m[1][3];
+        return point.x >= std::min(x0, x1) && point.x <= std::max(x0, x1) && point.y >= std::min(y0, y1) &&
+               point.y <= std::max(y0, y1);
+    }
     const Vector3 c[4] = {
         localToWorld.MultiplyPoint({left, bottom, 0}), localToWorld.MultiplyPoint({left, top, 0}),
         localToWorld.MultiplyPoint({right, top, 0}), localToWorld.MultiplyPoint({right, bottom, 0})};
-    // Within the bounds (which is all there is to it for an upright rect), and on the same side
-    // of every edge.
+    // Within the bounds, and on the same side of every edge.
     float minX = c[0].x, maxX = minX, minY = c[0].y, maxY = minY;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, c[i].x), maxX = std::max(maxX, c[i].x);
