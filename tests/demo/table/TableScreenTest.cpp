@@ -208,9 +208,20 @@ TEST_F(TableScreen, ADrawBeforeTheDiscardClipEndsSettlesTheHandFirst)
     Deal();
     Run("push('onDraw', {seat = 0, tile = 24, wall = 82, canWin = false})");
     Frames(20);
-    Run("push('onDiscard', {seat = 0, tile = 11}); push('onDraw', {seat = 0, tile = 26, wall = 78})");
+    Run("push('onDiscard', {seat = 0, tile = 11})");
+    Frames(4); // the drawn tile tilts as it flies
+    const char* tilt = "Host.Engine.GameObject.Find('Overlay/Table/Hand/Drawn').transform.localEulerAngles.z";
+    EXPECT_GT(Lua<float>(tilt), 350);
+    EXPECT_LT(Lua<float>(tilt), 359.5f);
+    Run("push('onDraw', {seat = 0, tile = 26, wall = 78})");
     Frames(1);
     EXPECT_EQ(Str("codes()"), "12 12 13 19 22 24 25 25 31 33 41 45 47 26");
+    // The flight cut short leaves no tile of the hand tilted.
+    EXPECT_EQ(
+        Str("(function() local t, out = Host.Engine.GameObject.Find('Overlay/Table/Hand').transform, '' "
+            "for i = 0, t.childCount - 1 do local z = t:GetChild(i).localEulerAngles.z "
+            "if z ~= 0 then out = out .. t:GetChild(i).name .. '=' .. z .. ' ' end end return out end)()"),
+        "");
     EXPECT_EQ(Str("active('Overlay/Table/Hand'):match('%S+$')"), "Drawn");
     Frames(20); // the draw clip's OnCardToFinalPos finds nothing left to sort
     EXPECT_EQ(Str("codes()"), "12 12 13 19 22 24 25 25 31 33 41 45 47 26");

@@ -2,9 +2,9 @@
 -- made once from the tile template and shows the hand on them: the concealed tiles sorted,
 -- named "Tile1".."TileN", and the tile just drawn apart at the right, named "Drawn"; the
 -- unused ones inactive. The hand's legacy animation plays "draw" (the drawn tile drops in)
--- and "discard" (the drawn tile lifts into the hand); the clips' events reach the fields of
--- this component, and the functions written there lay the tile (a click) and re-sort the hand
--- when the card reaches its final position.
+-- and "discard" (the drawn tile lifts into the hand, tilting as it flies); the clips' events
+-- reach the fields of this component, and the functions written there lay the tile (a click)
+-- and re-sort the hand when the card reaches its final position.
 local Layout = require("game.table.Layout")
 local TileArt = require("game.table.TileArt")
 local Tiles = require("game.table.Tiles")
@@ -65,6 +65,7 @@ end
 -- Puts the hand on the slots. Only what changed is touched.
 function Hand:Show()
     local count = #self.tiles
+    local upright = Host.Engine.Vector3(0, 0, 0)
     for i, slot in ipairs(self.slots) do
         local code, name = self.tiles[i], "Tile" .. i
         if i == count + 1 and self.drawn then
@@ -82,6 +83,7 @@ function Hand:Show()
             end
             slot.touch.tile = code
             slot.transform.localPosition = Host.Engine.Vector3(Layout.HandX(i, count), 0, 0)
+            slot.transform.localEulerAngles = upright -- a discard cut short leaves no tilt behind
         end
         if slot.object.activeSelf ~= (code ~= nil) then
             slot.object:SetActive(code ~= nil)
