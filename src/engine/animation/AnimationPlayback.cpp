@@ -234,8 +234,9 @@ void Animation::Sample(const std::vector<std::shared_ptr<AnimationState>>& playe
         else
             target->SetLocalScale(v);
     }
-    for (const auto& [target, angles] : eulers)
-        target->SetLocalEulerAngles(angles);
+    for (const auto& [target, angles] : eulers) // a key past float range gives no angle: skipped
+        if (std::isfinite(angles.x) && std::isfinite(angles.y) && std::isfinite(angles.z))
+            target->SetLocalEulerAngles(angles);
     for (auto& [target, blend] : rotations)
         if (blend.sum.Normalize()) target->SetLocalRotation(blend.sum);
 }

@@ -193,6 +193,15 @@ TEST_F(ClipPlayback, RotationCurvesTurnTheirTargetOverTime)
     EXPECT_EQ(zs, (std::vector<float>{337.5f, 315, 292.5f, 270}));
     EXPECT_NEAR(tile.GetTransform().LocalEulerAngles().x, 10, 1e-4);
 
+    // Keys past float range give no rotation: the clips are skipped, never thrown from.
+    animation.AddClip(AnimationClip::Parse("wild", R"({"wrapMode": "clamp", "curves": [
+        {"path": "Tile", "type": "Transform", "property": "localEulerAngles.z", "keys": [[0, 1e39], [1, 1e39]]},
+        {"path": "", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, 1e39], [1, 1e39]]}]})"));
+    animation.Play("wild");
+    engine.Step(0.1);
+    EXPECT_EQ(tile.GetTransform().LocalEulerAngles().z, 270);
+    EXPECT_TRUE(hand.GetTransform().LocalRotation().IsIdentity());
+
     animation.Play("turn");
     engine.Step(0.5); // the components' lerp, normalised: halfway is 45 degrees
     EXPECT_NEAR(hand.GetTransform().LocalEulerAngles().z, 45, 1e-3);
