@@ -61,7 +61,7 @@ return Game
                                         "sizeDelta": [1280, 720]},
    "components": [{"type": "UI.Canvas"}, {"type": "UI.GraphicRaycaster"}]}
 ]})");
-        for (const char* module : {"App", "Sound", "net/Client", "net/Session"})
+        for (const char* module : {"App", "Footer", "Sound", "net/Client", "net/Session"})
             Write(std::string("Scripts/game/") + module + ".lua",
                   test::ReadText(std::string(TILEHOST_SOURCE_DIR "/games/demo/Scripts/game/") + module +
                                  ".lua"));

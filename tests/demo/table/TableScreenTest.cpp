@@ -267,7 +267,7 @@ TEST_F(TableScreen, AClaimOfferShowsItsActionsAndAPongMovesTheTilesToAMeld)
     Run("push('onClaimOffer', {tile = 25, from = 3, actions = {'pong', 'pass'}})");
     Frames(1);
     EXPECT_EQ(Str("active('Overlay/Table/Prompt')"), "Tile Label Pong Pass");
-    EXPECT_EQ(Str("text('Overlay/Table/Prompt/Label')"), "5\xE2\x97\x8F from North");
+    EXPECT_EQ(Str("text('Overlay/Table/Prompt/Label')"), "5 circles from North");
     Frames(12); // the tile on offer flashes
     EXPECT_LT(
         Lua<float>(
@@ -312,14 +312,32 @@ TEST_F(TableScreen, TheRoundEndShowsTheScoresAndContinueGoesBackToTheLobby)
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat2')"), 5);
     EXPECT_EQ(Lua<int>("count('Overlay/Table/Seat3')"), 0);
     EXPECT_TRUE(Lua<bool>("shows('Overlay/Table/RoundEnd/Continue')"));
-    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Title')"),
-              "West (Bot West) wins with \xE4\xB8\x83\xE8\x90\xAC");
-    EXPECT_THAT(Str("text('Overlay/Table/RoundEnd/Scores')"), testing::HasSubstr("Bot North"));
-    EXPECT_THAT(Str("text('Overlay/Table/RoundEnd/Scores')"), testing::HasSubstr("-8"));
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Title')"), "West (Bot West) wins with");
+    EXPECT_EQ(Str("sprite('Overlay/Table/RoundEnd/WinTile') .. '|' .. "
+                  "text('Overlay/Table/RoundEnd/WinTile/Label') .. '|' .. "
+                  "text('Overlay/Table/RoundEnd/WinName')"),
+              "|\xE4\xB8\x83\xE8\x90\xAC|7 characters"); // no art for it here: its face written on it
+    // The score table's columns, one text each, a heading and a row per seat.
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Scores/Name')"),
+              "Player\ndemo player\nBot South\nBot West\nBot North");
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Scores/Change')"), "Round\n+0\n+0\n+8\n-8");
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Scores/Total')"), "Total\n0\n0\n8\n-8");
     EXPECT_EQ(Str("text('Overlay/Table/Info/Seat2')"), "West\nBot West\n8  (+8)");
     Click({340 + 200 + 100, 150 + 30 + 30});
     Click({340 + 200 + 100, 150 + 30 + 30}); // once is enough
     EXPECT_EQ(Str("requests()"), "table.tableHandler.leave");
     Run("sent[1].reply({code = 200})");
     EXPECT_EQ(Str("table.concat(shown, ' ')"), "Lobby");
+}
+
+TEST_F(TableScreen, ADrawnGameShowsNoWinningTile)
+{
+    Deal();
+    Run("push('onRoundEnd', {winner = -1, tile = 0, selfDrawn = false, scores = {0, 0, 0, 0}, "
+        "totals = {0, 0, 0, 0}, hands = {{}, {}, {}, {}}})");
+    Frames(1);
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Title')"), "A drawn game: the wall is empty");
+    EXPECT_FALSE(
+        Lua<bool>("shows('Overlay/Table/RoundEnd/WinTile') or shows('Overlay/Table/RoundEnd/WinName')"));
+    EXPECT_EQ(Str("text('Overlay/Table/RoundEnd/Scores/Change')"), "Round\n+0\n+0\n+0\n+0");
 }

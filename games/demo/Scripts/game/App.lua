@@ -2,6 +2,7 @@
 -- "Login" is the template of bundle "UI/LoginScreen", its root object "Login", whose script
 -- component is the Lua class game.screens.Login; the others likewise. App is also the script
 -- component on "DOV/App" that starts the game and drives the framework's per-frame work.
+local Footer = require("game.Footer")
 local Log = Host.KSV.Log
 local Net = require("game.net.Client")
 local Sound = require("game.Sound")
@@ -65,6 +66,7 @@ function App.Show(name, args)
     end
     made.name = name
     current, screen = name, made
+    Footer.Place(name)
     pending = {object = made, name = name, args = args, frame = Time.frameCount}
     Log.Info("screen " .. name, "App")
     return made

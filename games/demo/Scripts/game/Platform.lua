@@ -1,6 +1,7 @@
 -- The demo's native side: the package version from the SDK, the crash reporter, and the text
 -- messages native code sends (a share result from the SDK, or `tilehost run --native-message`).
--- Both show in small print at the foot of the screen ("Canvas/Footer").
+-- Both show in small print on "Canvas/Footer" (game.Footer).
+local Footer = require("game.Footer")
 local Log = Host.KSV.Log
 
 local Platform = class("game.Platform")
@@ -10,14 +11,11 @@ function Platform:Start()
 end
 
 function Platform:Show()
-    local footer = Host.Engine.GameObject.Find("Canvas/Footer")
-    if footer then
-        local text = self.version == "unknown" and "version unknown" or ("v" .. self.version)
-        if self.message then
-            text = text .. "  ·  " .. self.message
-        end
-        footer:GetComponent("Text").text = text
+    local text = self.version == "unknown" and "version unknown" or ("v" .. self.version)
+    if self.message then
+        text = text .. "  ·  " .. self.message
     end
+    Footer.SetText(text)
 end
 
 function Platform:Awake()

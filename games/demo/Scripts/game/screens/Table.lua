@@ -153,22 +153,33 @@ function Table:onRoundEnd(push)
     self.totals = push.totals
     self.board:Scored(push.scores, push.totals)
     self.board:Reveal(push.hands)
+    local root = self.gameObject
     local title
-    if push.winner and push.winner >= 0 then
+    local won = push.winner and push.winner >= 0
+    if won then
         local name = self.board.players[push.winner + 1] or ""
-        title = string.format("%s (%s) wins%s with %s", Tiles.Wind(push.winner, self.dealer), name,
-                              push.selfDrawn and ", self-drawn," or "", Tiles.Face(push.tile))
+        title = string.format("%s (%s) wins%s with", Tiles.Wind(push.winner, self.dealer), name,
+                              push.selfDrawn and ", self-drawn," or "")
+        TileArt.Paint(root:GetUIComponent("RoundEnd/WinTile", "UI.Image"),
+                      root:GetUIComponent("RoundEnd/WinTile/Label", "UI.Text"), push.tile)
+        root:GetUIComponent("RoundEnd/WinName", "UI.Text").text = Tiles.Name(push.tile)
     else
-        title = "A drawn game"
+        title = "A drawn game: the wall is empty"
     end
-    local lines = {}
+    root:FindGO("RoundEnd/WinTile"):SetActive(won)
+    root:FindGO("RoundEnd/WinName"):SetActive(won)
+    root:GetUIComponent("RoundEnd/Title", "UI.Text").text = title
+    -- One text per column, so the rows line up whatever the widths of the names.
+    local columns = { Wind = { "Seat" }, Name = { "Player" }, Change = { "Round" }, Total = { "Total" } }
     for seat = 0, 3 do
-        lines[#lines + 1] = string.format("%-5s %-12s %+4d   %d", Tiles.Wind(seat, self.dealer),
-                                          self.board.players[seat + 1] or "", (push.scores or {})[seat + 1] or 0,
-                                          (push.totals or {})[seat + 1] or 0)
+        table.insert(columns.Wind, Tiles.Wind(seat, self.dealer))
+        table.insert(columns.Name, self.board.players[seat + 1] or "")
+        table.insert(columns.Change, string.format("%+d", (push.scores or {})[seat + 1] or 0))
+        table.insert(columns.Total, tostring((push.totals or {})[seat + 1] or 0))
     end
-    self.gameObject:GetUIComponent("RoundEnd/Title", "UI.Text").text = title
-    self.gameObject:GetUIComponent("RoundEnd/Scores", "UI.Text").text = table.concat(lines, "\n")
+    for column, lines in pairs(columns) do
+        root:GetUIComponent("RoundEnd/Scores/" .. column, "UI.Text").text = table.concat(lines, "\n")
+    end
     self.roundEnd:SetActive(true)
 end
 
@@ -210,7 +221,7 @@ function Table:ShowPrompt(actions, tile, whence)
             object:SetActive(offered[action] == true)
         end
     end
-    self.promptLabel.text = Tiles.Face(tile) .. " " .. whence
+    self.promptLabel.text = Tiles.Name(tile) .. " " .. whence
     TileArt.Paint(self.promptTile, self.promptFace, tile)
     self.prompt:SetActive(true)
     self.flash:Play("flash")

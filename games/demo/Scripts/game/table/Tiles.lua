@@ -1,6 +1,6 @@
 -- Tiles as the table shows them: codes (suit * 10 + rank; 41-47 the honours East, South, West,
--- North, Red, Green, White), the order a hand is kept in, and the faces written on a tile when
--- no tile art is there. Plain Lua: `tilehost test` runs table/Tiles_test.lua against it.
+-- North, Red, Green, White), the order a hand is kept in, the faces written on a tile when no
+-- tile art is there, and the names texts call them by. Plain Lua: `tilehost test` runs table/Tiles_test.lua against it.
 local Tiles = {}
 
 Tiles.WINDS = { "East", "South", "West", "North" }
@@ -36,6 +36,23 @@ function Tiles.Face(code)
         return NUMERALS[rank] .. SUITS[1]
     end
     return tostring(rank) .. SUITS[suit]
+end
+
+local SUIT_NAMES = { "characters", "circles", "bamboo" }
+local HONOUR_NAMES = { "East wind", "South wind", "West wind", "North wind", "Red dragon", "Green dragon",
+                       "White dragon" }
+
+--- The name a text calls `code` by: "3 characters", "5 circles", "7 bamboo", "East wind",
+--- "Red dragon"; "unknown tile" for no tile.
+function Tiles.Name(code)
+    if not Tiles.IsTile(code) then
+        return "unknown tile"
+    end
+    local suit, rank = code // 10, code % 10
+    if suit == 4 then
+        return HONOUR_NAMES[rank]
+    end
+    return rank .. " " .. SUIT_NAMES[suit]
 end
 
 --- The wind of `seat` when `dealer` sits East.

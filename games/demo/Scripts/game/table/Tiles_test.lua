@@ -1,5 +1,5 @@
 -- The table's tile logic: the order a hand is kept in, claims taking tiles out, and the faces
--- written on tiles without art.
+-- written on tiles without art and the names texts use.
 local Tiles = require("game.table.Tiles")
 
 test("a hand sorts by suit, then rank, honours last", function()
@@ -30,7 +30,7 @@ test("removing tiles takes only as many as there are", function()
     expect_eq(hand, { 11, 25 })
 end)
 
-test("faces and winds", function()
+test("faces, names and winds", function()
     expect_eq(Tiles.Face(13), "三萬")
     expect_eq(Tiles.Face(27), "7●")
     expect_eq(Tiles.Face(31), "1|")
@@ -38,6 +38,12 @@ test("faces and winds", function()
     expect_eq(Tiles.Face(47), "白")
     for _, bad in ipairs({ 0, 10, 20, 48, 50, 12.5, "11" }) do
         expect_eq(Tiles.Face(bad), "?", "not a tile: " .. tostring(bad))
+    end
+    local names = { [13] = "3 characters", [27] = "7 circles", [31] = "1 bamboo", [39] = "9 bamboo",
+                    [41] = "East wind", [44] = "North wind", [45] = "Red dragon", [46] = "Green dragon",
+                    [47] = "White dragon", [0] = "unknown tile", [48] = "unknown tile", [20] = "unknown tile" }
+    for code, name in pairs(names) do
+        expect_eq(Tiles.Name(code), name, "name of " .. code)
     end
     expect_eq({ Tiles.Wind(0, 0), Tiles.Wind(1, 0), Tiles.Wind(3, 0), Tiles.Wind(0, 1) },
               { "East", "South", "North", "North" })
