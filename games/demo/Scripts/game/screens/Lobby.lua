@@ -105,6 +105,7 @@ function Lobby:Selected(index)
     self.join:SetActive(room ~= nil)
     if room then
         Sound.Click()
+        self:Say(string.format("%s (%d/4) · tap Join to sit down", room.name, room.players or 0))
         Log.Info("Lobby", "room {0} \"{1}\" chosen", {tostring(room.id), room.name})
     end
 end
