@@ -1,5 +1,7 @@
 #include "lua/ApiDump.h"
 
+#include "lua/ParamDocs.h"
+
 #include <algorithm>
 #include <ostream>
 #include <set>
@@ -10,11 +12,19 @@ namespace tilehost::lua {
 namespace {
 using Kind = MemberDoc::Kind;
 
+// Parameter i's type, a callback's arguments named where they are documented.
+std::string ParamType(const Overload& o, size_t i)
+{
+    if (i < o.callbackArgNames.size() && !o.callbackArgNames[i].empty())
+        return NameCallbackArgs(o.params[i](), o.callbackArgNames[i]);
+    return o.params[i]();
+}
+
 // Parameter i's name and type for the language server: its documented name ("a1" when it has
 // none) and "string"; a variable argument list ("any...") is "..." of "any".
 std::pair<std::string, std::string> LuaLsParam(const Overload& o, size_t i)
 {
-    std::string type = o.params[i]();
+    std::string type = ParamType(o, i);
     constexpr std::string_view rest = "...";
     if (type.size() > rest.size() && type.ends_with(rest))
         return {"...", type.substr(0, type.size() - rest.size())};
@@ -33,10 +43,18 @@ std::string Params(const Overload& o, bool named)
             auto [name, type] = LuaLsParam(o, i);
             text += name + ": " + type;
         } else {
-            text += o.params[i]();
+            text += ParamType(o, i);
         }
     }
     return text;
+}
+
+// A property's type, a callback's arguments named where they are documented.
+std::string PropertyType(const MemberDoc& m)
+{
+    if (!m.type) return "any";
+    if (!m.callbackArgNames.empty()) return NameCallbackArgs(m.type(), m.callbackArgNames);
+    return m.type();
 }
 
 std::string Summary(const std::string& summary)
@@ -123,7 +141,7 @@ std::string DescribeApi(const ApiDocs& docs)
         for (const MemberDoc& m : c->members) {
             out << "  " << KindName(m.kind) << " ";
             if (m.kind == Kind::Property || m.kind == Kind::StaticProperty) {
-                out << m.name << ": " << (m.type ? m.type() : "any") << (m.writable ? "" : " (read-only)")
+                out << m.name << ": " << PropertyType(m) << (m.writable ? "" : " (read-only)")
                     << Summary(m.summary) << "\n";
                 continue;
             }
@@ -193,7 +211,7 @@ std::string LuaLsAnnotations(const ApiDocs& docs, bool fileHeader)
         out << "---@class " << c->name << (c->base.empty() ? "" : " : " + c->base) << "\n";
         for (const MemberDoc& m : c->members) {
             if (m.kind == Kind::Property || m.kind == Kind::StaticProperty)
-                out << "---@field " << m.name << " " << (m.type ? m.type() : "any")
+                out << "---@field " << m.name << " " << PropertyType(m)
                     << (m.summary.empty() ? "" : " " + m.summary) << "\n";
             if (m.kind == Kind::Constructor && m.overloads)
                 for (const auto& o : m.overloads->overloads)

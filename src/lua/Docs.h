@@ -20,6 +20,7 @@ struct MemberDoc {
     // parameters as written ("MsgName, ..."). Callables with overloads keep theirs per overload.
     std::string summary;
     std::string rawParams;
+    std::vector<std::string> callbackArgNames; // properties holding a callback: its arguments' names
 };
 
 struct ClassDoc {

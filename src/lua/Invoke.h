@@ -28,6 +28,7 @@ class Overload {
     TypeNameFn result = nullptr;    // null for none
     // For `tilehost api` and editors (Registry's Doc): the parameters' names, what it does.
     std::vector<std::string> paramNames;
+    std::vector<std::vector<std::string>> callbackArgNames; // per parameter; empty when not named
     std::string summary;
 };
 

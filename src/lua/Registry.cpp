@@ -2,6 +2,7 @@
 
 #include "lua/ClassMetamethods.h"
 #include "lua/EnvCore.h"
+#include "lua/ParamDocs.h"
 
 namespace tilehost::lua {
 
@@ -208,7 +209,8 @@ OverloadSet& Registry::Member(Entry& e, MemberDoc::Kind kind, std::string_view n
         e.info.name + (kind == Kind::Constructor ? "" : (method ? ":" : ".") + std::string(name));
     OverloadSet& set = NewSet(shown, method);
     e.sets.emplace(key, &set);
-    m_docs.classes[e.doc].members.push_back(MemberDoc{kind, std::string(name), &set, nullptr, false, false, {}, {}});
+    m_docs.classes[e.doc].members.push_back(
+        MemberDoc{kind, std::string(name), &set, nullptr, false, false, {}, {}, {}});
     lua_State* L = m_state;
     if (kind == Kind::Constructor) {
         SetBase(e, e.info.base ? e.info.base->type : typeid(void), e.info.toBase); // installs __call
@@ -243,8 +245,14 @@ void Registry::AddProperty(Entry& e, bool isStatic, std::string_view name, TypeN
     if (set) store(isStatic ? e.staticSetters : e.setters, set);
     using Kind = MemberDoc::Kind;
     m_docs.classes[e.doc].members.push_back(MemberDoc{isStatic ? Kind::StaticProperty : Kind::Property,
-                                                      std::string(name), nullptr, type, true,
-                                                      set != nullptr, {}, {}});
+                                                      std::string(name),
+                                                      nullptr,
+                                                      type,
+                                                      true,
+                                                      set != nullptr,
+                                                      {},
+                                                      {},
+                                                      {}});
 }
 
 void Registry::AddRaw(Entry& e, bool isStatic, std::string_view name, lua_CFunction fn)
@@ -255,8 +263,15 @@ void Registry::AddRaw(Entry& e, bool isStatic, std::string_view name, lua_CFunct
     lua_setfield(L, -2, std::string(name).c_str());
     lua_pop(L, 1);
     m_docs.classes[e.doc].members.push_back(
-        MemberDoc{isStatic ? MemberDoc::Kind::StaticMethod : MemberDoc::Kind::Method, std::string(name),
-                  nullptr, nullptr, false, false, {}, {}});
+        MemberDoc{isStatic ? MemberDoc::Kind::StaticMethod : MemberDoc::Kind::Method,
+                  std::string(name),
+                  nullptr,
+                  nullptr,
+                  false,
+                  false,
+                  {},
+                  {},
+                  {}});
     DeclaredLast(nullptr, &e);
 }
 
@@ -267,21 +282,19 @@ void Registry::DeclaredLast(Overload* overload, const Entry* entry)
 
 Registry& Registry::Doc(std::string_view params, std::string summary)
 {
-    std::vector<std::string> names;
-    for (size_t at = 0; !params.empty() && at <= params.size();) {
-        size_t comma = params.find(',', at);
-        if (comma == std::string_view::npos) comma = params.size();
-        std::string_view name = params.substr(at, comma - at);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        names.emplace_back(name);
-        at = comma + 1;
-    }
     if (Overload* o = m_last.overload) {
-        if (!params.empty() && names.size() != o->params.size())
-            throw Error("documentation names " + std::to_string(names.size()) + " parameters (" +
+        std::vector<ParamDoc> docs = ParseParamDocs(params);
+        if (!params.empty() && docs.size() != o->params.size())
+            throw Error("documentation names " + std::to_string(docs.size()) + " parameters (" +
                         std::string(params) + ") for an overload of " + std::to_string(o->params.size()));
-        o->paramNames = std::move(names);
+        o->paramNames.clear();
+        o->callbackArgNames.clear();
+        for (size_t i = 0; i < docs.size(); ++i) {
+            // Checked now, so that a callback named with the wrong count fails as it is declared.
+            if (!docs[i].callbackArgs.empty()) NameCallbackArgs(o->params[i](), docs[i].callbackArgs);
+            o->paramNames.push_back(std::move(docs[i].name));
+            o->callbackArgNames.push_back(std::move(docs[i].callbackArgs));
+        }
         o->summary = std::move(summary);
         return *this;
     }
@@ -292,6 +305,16 @@ Registry& Registry::Doc(std::string_view params, std::string summary)
         return *this;
     }
     MemberDoc& member = m_docs.classes[m_last.classDoc].members.back();
+    if (member.type && params.starts_with('(')) {
+        // A property holding a callback: "(gameObject, index)" names the arguments it is called with.
+        std::vector<ParamDoc> docs = ParseParamDocs(params);
+        if (docs.size() != 1 || !docs.front().name.empty())
+            throw Error("a property's callback arguments are named as (a, b), not as " + std::string(params));
+        NameCallbackArgs(member.type(), docs.front().callbackArgs);
+        member.callbackArgNames = std::move(docs.front().callbackArgs);
+        member.summary = std::move(summary);
+        return *this;
+    }
     member.rawParams = std::string(params);
     member.summary = std::move(summary);
     return *this;

@@ -41,7 +41,9 @@
 // Documentation: `.Doc("message, module", "writes message at the info level")` after a member
 // (or a Function) names the parameters of the overload just declared and says in one line what
 // it does; `.Doc("...")` alone for members without parameters and properties. `tilehost api`
-// and the editor annotations show both; a wrong count of names is an error at once.
+// and the editor annotations show both; a wrong count of names is an error at once. A callback
+// parameter names the arguments it is called with, `.Doc("type, listener(eventData)", ...)`, and a
+// property holding a callback names them alone, `.Doc("(gameObject, index)", ...)`.
 #include "lua/AnyValue.h"
 #include "lua/ClassInfo.h"
 #include "lua/Docs.h"

@@ -23,11 +23,12 @@ template <class... A> void BindEvent(Registry& r, const char* name, std::string_
 {
     using E = UIEvent<A...>;
     using Callback = HostCallback<void(A...)>;
+    const std::string listener = "listener(" + std::string(args) + ")";
     r.Class<E>(name)
         .Method("AddListener", &E::template AddCallback<Callback>)
-        .Doc("listener", "adds a function called on every Invoke, after those added before")
+        .Doc(listener, "adds a function called on every Invoke, after those added before")
         .Method("RemoveListener", &E::template RemoveCallback<Callback>)
-        .Doc("listener", "removes what AddListener added with the same function; false when it is not there")
+        .Doc(listener, "removes what AddListener added with the same function; false when it is not there")
         .Method("RemoveAllListeners", &E::RemoveAllListeners)
         .Doc("removes every listener")
         .Method("GetListenerCount", &E::GetListenerCount)
@@ -179,13 +180,14 @@ void BindEventSystem(Registry& r)
         .Doc("true when the mouse is over a UI object")
         .Method("IsPointerOverGameObject", &EventSystem::IsPointerOverGameObject)
         .Doc("pointerId", "true when that pointer (-1 left mouse, or a finger id) is over a UI object")
-        .Method("RaycastAll", [](const EventSystem& es, Vector2 position) {
-            PointerEventData data;
-            data.position = position;
-            std::vector<RaycastResult> hits;
-            es.RaycastAll(data, hits);
-            return hits;
-        })
+        .Method("RaycastAll",
+                [](const EventSystem& es, Vector2 position) {
+                    PointerEventData data;
+                    data.position = position;
+                    std::vector<RaycastResult> hits;
+                    es.RaycastAll(data, hits);
+                    return hits;
+                })
         .Doc("position", "every UI hit at a screen position, front-most first across canvases");
 
     using T = EventTrigger::Type;
@@ -211,12 +213,12 @@ void BindEventSystem(Registry& r)
         .Base<Behaviour>()
         .Method("AddListener",
                 [](EventTrigger& t, T type, TriggerCallback fn) { t.Of(type).AddCallback(std::move(fn)); })
-        .Doc("type, listener", "calls a function with the event data whenever an event of that type reaches the object")
-        .Method("RemoveListener", [](EventTrigger& t, T type, const TriggerCallback& fn) {
-            return t.Of(type).RemoveCallback(fn);
-        })
-        .Doc("type, listener",
-             "removes what AddListener added for that event type with the same function; false when it is not there");
+        .Doc("type, listener(eventData)",
+             "calls a function with the event data whenever an event of that type reaches the object")
+        .Method("RemoveListener", [](EventTrigger& t, T type,
+                                     const TriggerCallback& fn) { return t.Of(type).RemoveCallback(fn); })
+        .Doc("type, listener(eventData)", "removes what AddListener added for that event type with the same "
+                                          "function; false when it is not there");
 }
 
 void BindWidgets(Registry& r)
@@ -371,7 +373,8 @@ void BindWidgets(Registry& r)
         .Property("wholeNumbers", &Slider::GetWholeNumbers, &Slider::SetWholeNumbers)
         .Doc("whether the value is rounded to whole numbers")
         .Property("value", &Slider::GetValue, &Slider::SetValue)
-        .Doc("the value, kept between minValue and maxValue; setting it raises onValueChanged when it changes")
+        .Doc(
+            "the value, kept between minValue and maxValue; setting it raises onValueChanged when it changes")
         .Property("normalizedValue", &Slider::GetNormalizedValue, &Slider::SetNormalizedValue)
         .Doc("the value as 0..1 between minValue and maxValue")
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)

@@ -18,6 +18,10 @@ TEST_F(ApiTest, TheListingAndTheAnnotationsShowTheGameAndTheServer)
                           "format at the info level under module"));
     EXPECT_THAT(listing.output, HasSubstr("         Info(message: string, module: string, ...: any)  -- logs "
                                           "message at the info level under module"));
+    // Callbacks show the names of their arguments, never numbered ones.
+    EXPECT_THAT(listing.output, HasSubstr("AddListener(type: Engine.EventTriggerType, listener: "
+                                          "fun(eventData: Engine.BaseEventData))"));
+    EXPECT_THAT(listing.output, ::testing::Not(::testing::ContainsRegex("[(,] ?a[0-9]+: ")));
     const auto server = listing.output.find("-- The development server");
     ASSERT_NE(server, std::string::npos);
     EXPECT_THAT(

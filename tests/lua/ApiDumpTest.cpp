@@ -104,5 +104,65 @@ TEST_F(ApiDumpTest, DocumentedMembersShowTheirNamesAndMeanings)
                  Error);
 }
 
+// A callback's arguments are named as the documentation names them, for methods and for
+// properties holding a callback, nested callbacks and results left as they are; a count of names
+// that does not fit the callback, or names given to a parameter that is not one, is refused.
+TEST_F(ApiDumpTest, CallbackArgumentsShowTheirDocumentedNames)
+{
+    struct Events {
+        std::function<void(int, std::string)> onPick;
+    };
+    using Handler = std::function<void(int, std::function<void(bool)>)>;
+    Bind([](Registry& r) {
+        r.Class<Events>("Demo.Events")
+            .Method("Listen", [](Events&, const std::string&, const std::function<bool(int, double)>&) {})
+            .Doc("name, listener(index, weight)", "calls listener(index, weight) on each pick")
+            .Method("Serve", [](Events&, const Handler&) {})
+            .Doc("handler(session, done)", "serves with handler")
+            .Field("onPick", &Events::onPick)
+            .Doc("(index, text)", "called on each pick");
+    });
+    const std::string listing = DescribeApi(env.GetRegistry().Docs());
+    EXPECT_THAT(listing,
+                HasSubstr("  method Listen(name: string, listener: fun(index: integer, weight: number): "
+                          "boolean)  -- calls listener(index, weight) on each pick\n"));
+    EXPECT_THAT(listing, HasSubstr("  method Serve(handler: fun(session: integer, done: fun(a1: boolean)))"));
+    EXPECT_THAT(listing,
+                HasSubstr("  property onPick: fun(index: integer, text: string)  -- called on each pick\n"));
+    const std::string luals = LuaLsAnnotations(env.GetRegistry().Docs());
+    EXPECT_THAT(luals, HasSubstr("---@param listener fun(index: integer, weight: number): boolean\n"));
+    EXPECT_THAT(luals, HasSubstr("---@field onPick fun(index: integer, text: string) called on each pick\n"));
+    Environment fresh;
+    EXPECT_NO_THROW(fresh.Run(luals, "=annotations"));
+
+    using Case = std::pair<const char*, Environment::BindFunction>;
+    for (const auto& [why, bind] : std::vector<Case>{
+             {"two arguments, one name",
+              [](Registry& r) {
+                  r.Class<Events>("Demo.Events")
+                      .Method("Two", [](Events&, const Handler&) {})
+                      .Doc("h(a)", "x");
+              }},
+             {"not a callback",
+              [](Registry& r) {
+                  r.Class<Events>("Demo.Events")
+                      .Method("Count", [](Events&, int) {})
+                      .Doc("count(index)", "x");
+              }},
+             {"unclosed",
+              [](Registry& r) {
+                  r.Class<Events>("Demo.Events")
+                      .Method("Open", [](Events&, const Handler&) {})
+                      .Doc("h(a, b", "x");
+              }},
+             {"a property's callback of two arguments, one name",
+              [](Registry& r) {
+                  r.Class<Events>("Demo.Events").Field("onPick", &Events::onPick).Doc("(index)", "x");
+              }},
+         }) {
+        EXPECT_THROW(Bind(bind), Error) << why;
+    }
+}
+
 } // namespace
 } // namespace tilehost::lua

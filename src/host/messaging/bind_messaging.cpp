@@ -15,16 +15,19 @@ using PLOV::NotificationManager;
 using Untyped = lua::VarArgs<std::any>;
 
 // On<Kind>, Once<Kind> and RemoveListener<Kind> for the listener kind L.
-template <class L> void BindListenerKind(lua::ClassBuilder<IEventEmitter>& c, const std::string& suffix)
+// `arg` names what the listeners are called with.
+template <class L>
+void BindListenerKind(lua::ClassBuilder<IEventEmitter>& c, const std::string& suffix, std::string_view arg)
 {
+    const std::string listener = "name, listener(" + std::string(arg) + ")";
     c.Method("On" + suffix, [](IEventEmitter& e, const std::string& name, const L& l) { e.On(name, l); })
-        .Doc("name, listener", "calls listener with the arguments of every Emit of name")
+        .Doc(listener, "calls listener with the arguments of every Emit of name")
         .Method("Once" + suffix,
                 [](IEventEmitter& e, const std::string& name, const L& l) { e.Once(name, l); })
-        .Doc("name, listener", "calls listener at the next Emit of name only")
+        .Doc(listener, "calls listener at the next Emit of name only")
         .Method("RemoveListener" + suffix,
                 [](IEventEmitter& e, const std::string& name, const L& l) { e.RemoveListener(name, l); })
-        .Doc("name, listener", "stops calling listener for name");
+        .Doc(listener, "stops calling listener for name");
 }
 
 void EmitFromScript(IEventEmitter& emitter, const std::string& name, Untyped args)
@@ -74,10 +77,10 @@ void BindMessaging(lua::Registry& r)
         .Method("Init", &NotificationManager::Init)
         .Doc("called by the boot component main; nothing to do")
         .Method("Subscribe", &NotificationManager::Subscribe)
-        .Doc("msgName, msgCallback",
+        .Doc("msgName, msgCallback(msg)",
              "calls msgCallback(msg) for each notification msgName (once per callback)")
         .Method("UnSubscribe", &NotificationManager::UnSubscribe)
-        .Doc("msgName, msgCallback", "stops calling msgCallback for msgName")
+        .Doc("msgName, msgCallback(msg)", "stops calling msgCallback for msgName")
         .Method("Notify", [](NotificationManager& nm, const std::string& name,
                              Untyped args) { nm.Notify(name, std::optional(std::move(args.values))); })
         .Doc("MsgName, ...", "queues MsgName with the values as its MsgValue (dropped when nothing "
@@ -101,12 +104,12 @@ void BindMessaging(lua::Registry& r)
 
     auto emitter = r.Class<IEventEmitter>("IEventEmitter");
     emitter.Factory([] { return std::make_shared<IEventEmitter>(); }).Doc("an emitter with no listeners");
-    BindListenerKind<ParamsListener>(emitter, ""); // a bare function: the first kind, EventParams
-    BindListenerKind<VoidListener>(emitter, "Void");
-    BindListenerKind<IntListener>(emitter, "Int");
-    BindListenerKind<StringListener>(emitter, "String");
-    BindListenerKind<SceneObjectListener>(emitter, "GameObject");
-    BindListenerKind<JsonListener>(emitter, "Json");
+    BindListenerKind<ParamsListener>(emitter, "", "params"); // a bare function: the first kind, EventParams
+    BindListenerKind<VoidListener>(emitter, "Void", "");
+    BindListenerKind<IntListener>(emitter, "Int", "value");
+    BindListenerKind<StringListener>(emitter, "String", "text");
+    BindListenerKind<SceneObjectListener>(emitter, "GameObject", "gameObject");
+    BindListenerKind<JsonListener>(emitter, "Json", "data");
     emitter.Method("Emit", EmitFromScript)
         .Doc("name, ...", "calls every listener of name with the values, at once")
         .Method("RemoveAllListeners", &IEventEmitter::RemoveAllListeners)

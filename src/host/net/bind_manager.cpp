@@ -42,9 +42,10 @@ void BindNetManager(lua::Registry& r)
         .Method("RegResetCallback", &NetManagerCS::RegResetCallback)
         .Doc("callback", "calls callback() when the session is reset")
         .Method("RegProcessMessage", &NetManagerCS::RegProcessMessage)
-        .Doc("callback", "calls callback(type, id, route, json) for every response and push")
+        .Doc("callback(type, id, route, json)",
+             "calls callback(type, id, route, json) for every response and push")
         .Method("RegDisconnect", &NetManagerCS::RegDisconnect)
-        .Doc("callback", "calls callback(err) with a NetError code when the session ends")
+        .Doc("callback(err)", "calls callback(err) with a NetError code when the session ends")
         .StaticField("s_httpTimeoutMs", &NetManagerCS::s_httpTimeoutMs)
         .Doc("milliseconds an HTTP request may take (0: the HTTP client's own limit)")
         .Method("openURLWebView", &NetManagerCS::openURLWebView)
@@ -56,7 +57,7 @@ void BindNetManager(lua::Registry& r)
                    NetManagerCS::HttpCallback cb) {
                     net._HttpGetRequest(url, headerCntr.value_or(NetManagerCS::Headers{}), std::move(cb));
                 })
-        .Doc("url, headerCntr, cb", "GET url with the headers; cb(resp) when it is done")
+        .Doc("url, headerCntr, cb(resp)", "GET url with the headers; cb(resp) when it is done")
         // The body is a byte string; nil posts an empty one.
         .Method("_HttpPostRequest",
                 [](NetManagerCS& net, const std::string& url,
@@ -65,7 +66,8 @@ void BindNetManager(lua::Registry& r)
                     net._HttpPostRequest(url, dataCntr.value_or(std::vector<std::uint8_t>{}),
                                          headerCntr.value_or(NetManagerCS::Headers{}), std::move(cb));
                 })
-        .Doc("url, dataCntr, headerCntr, cb", "POST the bytes dataCntr to url; cb(resp) when it is done");
+        .Doc("url, dataCntr, headerCntr, cb(resp)",
+             "POST the bytes dataCntr to url; cb(resp) when it is done");
 }
 
 } // namespace tilehost::host

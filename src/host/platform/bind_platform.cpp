@@ -61,9 +61,10 @@ void BindPlatform(lua::Registry& r)
     r.Class<PlatformResponse>("PlatformResponse")
         .Base<engine::Behaviour>()
         .Field("m_onMessage", &PlatformResponse::m_onMessage)
-        .Doc("the script callback of native messages")
+        .Doc("(msg)", "the script callback of native messages")
         .Method("OnReceiveMessage", &PlatformResponse::OnReceiveMessage)
-        .Doc("callback", "calls callback(msg) for every text message from the native side (nil removes it)")
+        .Doc("callback(msg)",
+             "calls callback(msg) for every text message from the native side (nil removes it)")
         .Method("OnMessage", &PlatformResponse::OnMessage)
         .Doc("msg",
              "handles one native message: the callback, then the RSA key of a \"WhoAMI:<key>\" message");

@@ -92,17 +92,17 @@ void BindGestures(lua::Registry& r)
     r.Class<LuaInputGestureComponent>("LuaInputGestureComponent")
         .Base<LuaComponent>()
         .Field("OnFingerHover", &LuaInputGestureComponent::OnFingerHover)
-        .Doc("function(hoverEvent) called as the mouse enters or leaves the object")
+        .Doc("(hoverEvent)", "called as the mouse enters or leaves the object")
         .Field("OnFingerDown", &LuaInputGestureComponent::OnFingerDown)
-        .Doc("function(downEvent) called as a finger goes down on the object")
+        .Doc("(downEvent)", "called as a finger goes down on the object")
         .Field("OnFingerUp", &LuaInputGestureComponent::OnFingerUp)
-        .Doc("function(upEvent) called as a finger that went down on the object lifts")
+        .Doc("(upEvent)", "called as a finger that went down on the object lifts")
         .Field("OnFingerClick", &LuaInputGestureComponent::OnFingerClick)
-        .Doc("function(tapGesture) called for a tap on the object")
+        .Doc("(tapGesture)", "called for a tap on the object")
         .Field("OnFingerMove", &LuaInputGestureComponent::OnFingerMove)
-        .Doc("function(motionEvent) called as a finger on the object moves")
+        .Doc("(motionEvent)", "called as a finger on the object moves")
         .Field("OnFingerStationary", &LuaInputGestureComponent::OnFingerStationary)
-        .Doc("function(motionEvent) called while a finger on the object is held still");
+        .Doc("(motionEvent)", "called while a finger on the object is held still");
 }
 
 } // namespace tilehost::host

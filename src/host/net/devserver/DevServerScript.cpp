@@ -22,14 +22,15 @@ void BindDevServer(lua::Registry& r, DevServer* s)
                [s](const std::string& route, DevServer::RouteHandler handler) {
                    Serving(s).On(route, std::move(handler));
                })
-        .Doc("route, handler", "answers requests and notifies of route with handler(session, msg, route); a "
-                               "request's reply is what it returns ({} for nil)");
+        .Doc("route, handler(session, msg, route)",
+             "answers requests and notifies of route with handler(session, msg, route); a "
+             "request's reply is what it returns ({} for nil)");
     r.Function("DevServer.OnConnect", [s](DevServer::ConnectHandler handler) {
          Serving(s).OnConnect(std::move(handler));
-     }).Doc("handler", "calls handler(session, user) when a client has shaken hands");
+     }).Doc("handler(session, user)", "calls handler(session, user) when a client has shaken hands");
     r.Function("DevServer.OnDisconnect", [s](DevServer::DisconnectHandler handler) {
          Serving(s).OnDisconnect(std::move(handler));
-     }).Doc("handler", "calls handler(session) when a client has gone");
+     }).Doc("handler(session)", "calls handler(session) when a client has gone");
     r.Function("DevServer.Push", [s](Id session, const std::string& route, const rapidjson::Document& msg) {
          return Serving(s).Push(session, route, msg);
      }).Doc("session, route, msg", "pushes msg on route to one session; false when it is gone");

@@ -62,7 +62,7 @@ void BindNet(lua::Registry& r)
         .Method("stop", &Transporter::stop)
         .Doc("ignores received bytes from now on")
         .Method("onMessageProcesser", &Transporter::onMessageProcesser)
-        .Doc("processer", "hands every whole frame (header and body) to processer(frame)")
+        .Doc("processer(frame)", "hands every whole frame (header and body) to processer(frame)")
         .Property("transportState", [](const Transporter& t) { return t.transportState; })
         .Doc("reading a header, a body, or closed");
 
@@ -74,7 +74,7 @@ void BindNet(lua::Registry& r)
              "a protocol for the client pc that takes the transporter's frames from now on")
         .Method("start", [](Protocol& p, OptionalJson user,
                             const Protocol::TextCallback& cb) { p.start(user ? &*user : nullptr, cb); })
-        .Doc("user, cb",
+        .Doc("user, cb(text)",
              "sends the handshake (user nil: an empty object); cb(text) gets the server's user JSON")
         .Method("send", [](Protocol& p, const std::string& route, std::uint32_t id,
                            const std::string& msg) { p.send(route, id, msg); })
@@ -105,13 +105,13 @@ void BindNet(lua::Registry& r)
         .Doc("while true, arrived messages wait instead of being handled")
         .Method("Request", static_cast<void (QuinceClient::*)(const std::string&, const JsonListener&)>(
                                &QuinceClient::Request))
-        .Doc("route, cb", "sends a request with an empty body; cb(reply) gets the response")
+        .Doc("route, cb(reply)", "sends a request with an empty body; cb(reply) gets the response")
         .Method("Request",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg, const JsonListener& cb) {
                     const rapidjson::Document empty(rapidjson::kObjectType);
                     c.Request(route, ObjectOrEmpty(msg, empty), cb);
                 })
-        .Doc("route, msg, cb", "sends the request msg; cb(reply) gets the response")
+        .Doc("route, msg, cb(reply)", "sends the request msg; cb(reply) gets the response")
         .Method("Notify",
                 [](QuinceClient& c, const std::string& route, OptionalJson msg) {
                     const rapidjson::Document empty(rapidjson::kObjectType);

@@ -25,15 +25,15 @@ void BindNetWebSocket(lua::Registry& r)
                 [](NetWebSocket& ws, std::string_view data) { ws.Send(NetBytes(data.begin(), data.end())); })
         .Doc("data", "sends the bytes data as a binary message")
         .Method("OnOpen", &NetWebSocket::OnOpen)
-        .Doc("callback", "calls callback(text) once the connection is open")
+        .Doc("callback(text)", "calls callback(text) once the connection is open")
         .Method("OnClose", &NetWebSocket::OnClose)
-        .Doc("callback", "calls callback(reason) when the connection has closed")
+        .Doc("callback(reason)", "calls callback(reason) when the connection has closed")
         .Method("OnError", &NetWebSocket::OnError)
-        .Doc("callback", "calls callback(error) when the connection fails")
+        .Doc("callback(error)", "calls callback(error) when the connection fails")
         .Method("OnMessage", &NetWebSocket::OnMessage)
-        .Doc("callback", "calls callback(text) for every text message")
+        .Doc("callback(text)", "calls callback(text) for every text message")
         .Method("OnData", &NetWebSocket::OnData)
-        .Doc("callback", "calls callback(bytes) for every binary message");
+        .Doc("callback(bytes)", "calls callback(bytes) for every binary message");
 }
 
 } // namespace tilehost::host

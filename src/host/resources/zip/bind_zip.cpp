@@ -81,21 +81,22 @@ void BindZip(lua::Registry& r)
         .Constructor<>()
         .Doc("zip callbacks whose fields scripts set to functions")
         .Field("OnPreZipCB", &ZipLuaCallback::OnPreZipCB)
-        .Doc("asked before each entry is packed; false skips it (a folder with everything below it)")
+        .Doc("(entry)",
+             "asked before each entry is packed; false skips it (a folder with everything below it)")
         .Field("OnPostZipCB", &ZipLuaCallback::OnPostZipCB)
-        .Doc("told after each entry is packed")
+        .Doc("(entry)", "told after each entry is packed")
         .Field("OnFinishedCB", &ZipLuaCallback::OnFinishedCB)
-        .Doc("told once at the end whether it worked");
+        .Doc("(success)", "told once at the end whether it worked");
     r.Class<UnzipLuaCallback>("ZipUtility.UnzipLuaCallback")
         .Base<UnzipCallback>()
         .Constructor<>()
         .Doc("unzip callbacks whose fields scripts set to functions")
         .Field("OnPreUnzipCB", &UnzipLuaCallback::OnPreUnzipCB)
-        .Doc("asked before each entry is written; false skips it")
+        .Doc("(entry)", "asked before each entry is written; false skips it")
         .Field("OnPostUnzipCB", &UnzipLuaCallback::OnPostUnzipCB)
-        .Doc("told after each file (never a folder) is extracted")
+        .Doc("(entry)", "told after each file (never a folder) is extracted")
         .Field("OnFinishedCB", &UnzipLuaCallback::OnFinishedCB)
-        .Doc("told once at the end whether it worked");
+        .Doc("(success)", "told once at the end whether it worked");
 }
 
 } // namespace tilehost::host

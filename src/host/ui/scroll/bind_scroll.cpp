@@ -44,9 +44,9 @@ void BindScroll(lua::Registry& r)
     // Members of the UIEvent base, taken through the event's own class.
     r.Class<Event>("Components.OnListChangeEvent")
         .Method("AddListener", [](Event& e, Callback c) { e.AddCallback(std::move(c)); })
-        .Doc("callback", "adds a function called with the new selected index")
+        .Doc("callback(index)", "adds a function called with the new selected index")
         .Method("RemoveListener", [](Event& e, const Callback& c) { return e.RemoveCallback(c); })
-        .Doc("callback", "removes a function added before; true when it was there")
+        .Doc("callback(index)", "removes a function added before; true when it was there")
         .Method("RemoveAllListeners", [](Event& e) { e.RemoveAllListeners(); })
         .Doc("removes every function")
         .Method("GetListenerCount", [](const Event& e) { return e.GetListenerCount(); })
@@ -71,7 +71,8 @@ void BindScroll(lua::Registry& r)
         .Property(
             "SelectedItem", [](const ScrollList& l) { return DataValue(l.SelectedItem()); },
             &ScrollList::SetSelectedItem)
-        .Doc("the selected data item (nil, with a warning, when the index is outside the data); setting it selects the first equal item")
+        .Doc("the selected data item (nil, with a warning, when the index is outside the data); setting it "
+             "selects the first equal item")
         .Property("DataProvider", DataValues,
                   [](ScrollList& l, const std::optional<std::vector<lua::ScriptValue>>& values) {
                       if (values) l.SetDataProvider(DataListOf(*values));
@@ -105,7 +106,8 @@ void BindScroll(lua::Registry& r)
     r.Class<ScrollListItem>("Components.ScrollListItem")
         .Base<engine::Behaviour>()
         .Method("Initialize", &ScrollListItem::Initialize)
-        .Doc("group, onChange", "joins the item to a toggle group; onChange hears the item's index when its toggle turns on")
+        .Doc("group, onChange(index)",
+             "joins the item to a toggle group; onChange hears the item's index when its toggle turns on")
         .Property("Index", &ScrollListItem::Index, &ScrollListItem::SetIndex)
         .Doc("the data index the item shows, -1 for none")
         .Property(
