@@ -51,11 +51,6 @@ void LuaComponent::Awake()
     if (awake) awake();
 }
 
-bool LuaComponent::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
-{
-    return ScriptIsKindOf(self, className);
-}
-
 void LuaComponent::OnEnable()
 {
     if (m_luaOnEnable) m_luaOnEnable();

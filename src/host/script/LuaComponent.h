@@ -5,7 +5,7 @@
 // "OnApplicationPause", "OnDestroy"), each called with the table as its first argument.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
-#include "host/bridge/ILuaComponent.h"
+#include "host/bridge/LuaComponentAccessors.h"
 #include "host/bridge/ScriptTables.h"
 #include "lua/Callable.h"
 
@@ -17,7 +17,9 @@ class ComponentRegistry;
 
 namespace tilehost::host {
 
-class LuaComponent : public engine::Behaviour, public ILuaComponent {
+class LuaComponent : public engine::Behaviour, public LuaComponentAccessors<LuaComponent> {
+    friend class LuaComponentAccessors<LuaComponent>;
+
   public:
     using LuaCallbackDelegate = lua::Callable<void()>;         // table:Name()
     using LuaCallbackBoolDelegate = lua::Callable<void(bool)>; // table:Name(flag)
@@ -30,14 +32,6 @@ class LuaComponent : public engine::Behaviour, public ILuaComponent {
   public:
     // The Lua class name; set in scene data, or taken from the pending name when empty.
     std::string luaScriptName;
-
-    const std::string& scriptName() const override { return luaScriptName; }
-    const lua::ScriptTable& luaScriptObj() const override { return m_luaScriptObj; }
-    void SetLuaScriptObj(lua::ScriptTable table) override { m_luaScriptObj = std::move(table); }
-    engine::Object* csCompObj() const override { return m_csCompObj.Get(); }
-    void SetCsCompObj(engine::Object* object) override { m_csCompObj = object; }
-    // The kind-test hook's answer for (self, className); the table given is tested.
-    bool IsKindOf(const lua::ScriptTable& self, const std::string& className) const override;
 
     // Clears the callbacks and releases the table; the component then forwards nothing.
     virtual void Dispose();

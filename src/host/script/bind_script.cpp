@@ -15,7 +15,7 @@ void BindScript(lua::Registry& r)
 {
     r.Class<LuaComponent>("LuaComponent")
         .Base<engine::Behaviour>()
-        .Method("IsKindOf", &LuaComponent::IsKindOf)
+        .Method("IsKindOf", LuaComponent::KindTest())
         .Doc("self, className", "whether the table self is of Lua class className or one derived from it")
         .RawMethod("YieldAndCallback", lua::YieldAndCallback)
         .Doc("wait, callback", "waits for wait (a yield value of a script task), then calls callback")
@@ -53,7 +53,7 @@ void BindScript(lua::Registry& r)
         .Base<engine::Behaviour>()
         .Method("AddClip", [](engine::Animation& a, const std::string& name,
                               double length) { return a.AddClip(name, length); })
-                              .Doc("name, length", "adds (or replaces) a bare timed state of length seconds")
+        .Doc("name, length", "adds (or replaces) a bare timed state of length seconds")
         .Method("AddClip", [](engine::Animation& a, std::shared_ptr<engine::AnimationClip> clip,
                               const std::string& name) { return a.AddClip(std::move(clip), name); })
         .Doc("clip, name", "a state playing clip with its wrap mode, under name")
@@ -76,7 +76,7 @@ void BindScript(lua::Registry& r)
         .Doc("name", "whether the named state is playing")
         .Property("isPlaying",
                   static_cast<bool (engine::Animation::*)() const>(&engine::Animation::IsPlaying))
-                  .Doc("whether any state is playing");
+        .Doc("whether any state is playing");
 
     r.Class<GameObjectLuaCompExt>("GameObjectLuaCompExt")
         .StaticField("g_scripName", &GameObjectLuaCompExt::g_scripName)

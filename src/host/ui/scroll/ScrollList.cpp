@@ -70,11 +70,6 @@ void ScrollList::OnDestroy()
     m_luaScriptObj.Release();
 }
 
-bool ScrollList::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
-{
-    return ScriptIsKindOf(self, className);
-}
-
 ScrollList::Grid ScrollList::ReadGrid() const
 {
     const engine::GridLayoutGroup* grid = gridLayoutGroup.Get();

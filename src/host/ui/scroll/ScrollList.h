@@ -18,7 +18,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/task/Task.h"
 #include "engine/ui/events/UIEvent.h"
-#include "host/bridge/ILuaComponent.h"
+#include "host/bridge/LuaComponentAccessors.h"
 #include "host/ui/scroll/ScrollListItem.h"
 
 #include <cstdint>
@@ -39,7 +39,9 @@ class ScrollListDriver;
 // Raised with the new selected index.
 class OnListChangeEvent : public engine::UIEvent<std::int32_t> {};
 
-class ScrollList : public engine::Behaviour, public ILuaComponent {
+class ScrollList : public engine::Behaviour, public LuaComponentAccessors<ScrollList> {
+    friend class LuaComponentAccessors<ScrollList>;
+
   public:
     using LuaUpdateChildrenDelegate = lua::Callable<void(std::int32_t, engine::RectTransform*)>;
     using DataList = std::vector<ScrollListData>;
@@ -81,13 +83,6 @@ class ScrollList : public engine::Behaviour, public ILuaComponent {
     bool HasInit() const { return hasInit; }
     const std::vector<engine::Handle<engine::RectTransform>>& Children() const { return children; }
     ScrollListItem* GetScrollItemByIndex(std::int32_t index) const;
-
-    const std::string& scriptName() const override { return luaScriptName; }
-    const lua::ScriptTable& luaScriptObj() const override { return m_luaScriptObj; }
-    void SetLuaScriptObj(lua::ScriptTable table) override { m_luaScriptObj = std::move(table); }
-    engine::Object* csCompObj() const override { return m_csCompObj.Get(); }
-    void SetCsCompObj(engine::Object* object) override { m_csCompObj = object; }
-    bool IsKindOf(const lua::ScriptTable& self, const std::string& className) const override;
 
   protected:
     void Awake() override;

@@ -31,11 +31,6 @@ void ScrollListItem::OnDestroy()
     if (auto onDestroy = std::move(m_luaOnDestroy)) onDestroy();
 }
 
-bool ScrollListItem::IsKindOf(const lua::ScriptTable& self, const std::string& className) const
-{
-    return ScriptIsKindOf(self, className);
-}
-
 void ScrollListItem::Initialize(engine::ToggleGroup* group, OnChangeDelegate onChange)
 {
     m_OnChange = std::move(onChange);

@@ -6,7 +6,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/widgets/Toggle.h"
-#include "host/bridge/ILuaComponent.h"
+#include "host/bridge/LuaComponentAccessors.h"
 #include "host/bridge/ScriptTables.h"
 #include "lua/Callable.h"
 
@@ -26,7 +26,9 @@ namespace tilehost::host {
 // item copies a pointer and allocates nothing. An empty pointer is no data.
 using ScrollListData = std::shared_ptr<const std::any>;
 
-class ScrollListItem : public engine::Behaviour, public ILuaComponent {
+class ScrollListItem : public engine::Behaviour, public LuaComponentAccessors<ScrollListItem> {
+    friend class LuaComponentAccessors<ScrollListItem>;
+
   public:
     using OnChangeDelegate = std::function<void(std::int32_t)>;
     using LuaCallbackDelegate = lua::Callable<void()>;
@@ -48,13 +50,6 @@ class ScrollListItem : public engine::Behaviour, public ILuaComponent {
 
     engine::Toggle* toggle() const { return m_toggle.Get(); }
     engine::ToggleGroup* toggleGroup() const { return m_toggleGroup.Get(); }
-
-    const std::string& scriptName() const override { return luaScriptName; }
-    const lua::ScriptTable& luaScriptObj() const override { return m_luaScriptObj; }
-    void SetLuaScriptObj(lua::ScriptTable table) override { m_luaScriptObj = std::move(table); }
-    engine::Object* csCompObj() const override { return m_csCompObj.Get(); }
-    void SetCsCompObj(engine::Object* object) override { m_csCompObj = object; }
-    bool IsKindOf(const lua::ScriptTable& self, const std::string& className) const override;
 
   protected:
     void Awake() override;

@@ -100,7 +100,7 @@ void BindScroll(lua::Registry& r)
             "csCompObj", [](const ScrollList& l) { return l.csCompObj(); },
             [](ScrollList& l, engine::Object* o) { l.SetCsCompObj(o); })
         .Doc("the engine object that stands for the component: removing the component destroys it")
-        .Method("IsKindOf", &ScrollList::IsKindOf)
+        .Method("IsKindOf", ScrollList::KindTest())
         .Doc("self, className", "whether self is an instance of the Lua class or of a class derived from it");
 
     r.Class<ScrollListItem>("Components.ScrollListItem")
@@ -130,7 +130,7 @@ void BindScroll(lua::Registry& r)
             "csCompObj", [](const ScrollListItem& i) { return i.csCompObj(); },
             [](ScrollListItem& i, engine::Object* o) { i.SetCsCompObj(o); })
         .Doc("the engine object that stands for the component: removing the component destroys it")
-        .Method("IsKindOf", &ScrollListItem::IsKindOf)
+        .Method("IsKindOf", ScrollListItem::KindTest())
         .Doc("self, className", "whether self is an instance of the Lua class or of a class derived from it");
 }
 
