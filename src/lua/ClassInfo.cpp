@@ -196,20 +196,14 @@ void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std:
     Remember(L, identity);
 }
 
-void ForgetDeadObjects(lua_State* L)
+bool ForgetDeadObjects(lua_State* L, std::size_t entries)
 {
+    IdentitySweep& sweep = CoreOf(L).identities;
+    if (!sweep.Passing()) return true;
     PushIdentityTable(L);
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        Box* box = ToBox(L, -1);
-        if (box && BoxTarget(*box) == nullptr) {
-            lua_pushvalue(L, -2);
-            lua_pushnil(L);
-            lua_rawset(L, -5); // assigning nil to an existing field during lua_next is allowed
-        }
-        lua_pop(L, 1);
-    }
+    const bool over = sweep.Advance(L, -1, entries);
     lua_pop(L, 1);
+    return over;
 }
 
 void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engine::ObjectSlot>& slot,
@@ -221,6 +215,7 @@ void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engi
     else
         NewBox(L, BoxKind::Engine, EngineBox{{0, &cls}, slot});
     Remember(L, slot->instanceId);
+    CoreOf(L).identities.Track(slot, lua_touserdata(L, -1));
 }
 
 // Instance metatables: the tag and the finaliser every box needs.

@@ -1,6 +1,7 @@
 #pragma once
 // What an environment knows of one registered host class, and the userdata that carries a host
 // object into Lua (a Box: the object's class and what keeps or finds the object).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,8 +111,10 @@ bool PushCachedObject(lua_State* L, std::int64_t instanceId);
 // (assets), makes the Lua value share that ownership.
 void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engine::ObjectSlot>& slot,
                   std::shared_ptr<void> owner = nullptr);
-// Forgets the identities of objects that are gone (their Lua values report them destroyed).
-void ForgetDeadObjects(lua_State* L);
+// Goes on with the pass of L's identity cache under way (EnvCore::identities), over up to
+// `entries` engine objects: the identities of those destroyed are forgotten (their Lua values
+// still report them destroyed). Returns whether no pass is left under way.
+bool ForgetDeadObjects(lua_State* L, std::size_t entries);
 // Makes a box for a plain host object (`raw` as cls's type): shared when `owner` is set, else
 // borrowed, and remembers it under `identity`.
 void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std::shared_ptr<void> owner,

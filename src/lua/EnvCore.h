@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include "lua/IdentitySweep.h"
 #include "lua/ScriptLimits.h"
 
 namespace tilehost::lua {
@@ -73,6 +74,8 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     const std::uint64_t serial;
     // Registry reference of the weak table of host objects' Lua values (0 until first use).
     int identityTable = 0;
+    // The engine objects in that table, for forgetting those destroyed a slice at a time.
+    IdentitySweep identities;
     // Measures each outermost entry into scripts against the time budget.
     Watchdog watchdog;
     // Called as the host enters a script (a call or a task's resumption).

@@ -199,10 +199,18 @@ void Environment::Tick()
     lua_State* L = State();
     StackRestore restore(L);
     m_core->ReleasePending();
-    // The walk of every object the scripts have seen is the dear part: only after a destruction.
+    // Only a destruction gives the walk of every object the scripts have seen something to do.
     const std::uint64_t destructions = engine::Object::Destructions();
-    if (destructions != m_destructionsSeen) ForgetDeadObjects(L);
+    if (destructions != m_destructionsSeen) m_core->identities.Start();
     m_destructionsSeen = destructions;
+    ForgetDeadObjects(L, kIdentitySlice);
+}
+
+bool Environment::TidyIdentities(std::size_t entries)
+{
+    if (m_state == nullptr) return true;
+    StackRestore restore(m_state);
+    return ForgetDeadObjects(m_state, entries);
 }
 
 void Environment::CollectGarbage()
@@ -221,6 +229,7 @@ void Environment::Dispose()
     m_core->Detach(); // references released from here on (even by finalisers) touch nothing
     m_core->registry = nullptr;
     lua_close(L);
+    m_core->identities.Clear();
     m_registry.reset();
     m_collector.reset();
 }

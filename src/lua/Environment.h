@@ -19,6 +19,7 @@
 #include "lua/Registry.h"
 #include "lua/ScriptLimits.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,9 +68,17 @@ class Environment {
     template <class T> T Global(const std::string& name);
     template <class T> void SetGlobal(const std::string& name, const T& value);
 
-    // Housekeeping: releases references let go of on other threads, forgets destroyed engine
-    // objects. Garbage is collected by the pacer, a step at a time after each frame.
+    // Housekeeping: releases references let go of on other threads, and starts forgetting the
+    // engine objects destroyed since the last Tick (a pass over every object the scripts hold,
+    // run by TidyIdentities a slice at a time, its first slice here). Garbage is collected by
+    // the pacer, a step at a time after each frame.
     void Tick();
+    // Goes on with that pass over up to `entries` objects (one frame's share); returns whether
+    // it is over.
+    static constexpr std::size_t kIdentitySlice = 4096;
+    bool TidyIdentities(std::size_t entries = kIdentitySlice);
+    // Engine objects whose Lua values the identity cache may still hold.
+    std::size_t TrackedIdentities() const { return m_core->identities.Tracked(); }
     // A full collection now (a release of unused assets wants everything unreachable gone).
     void CollectGarbage();
     // The pacing of the collector to the frame loop; null once disposed.

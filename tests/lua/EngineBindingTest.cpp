@@ -148,6 +148,41 @@ TEST_F(EngineBindingTest, DestroyedObjectRaisesWhenUsed)
     EXPECT_THAT(ErrorOf("return go.name"), HasSubstr("destroyed"));
 }
 
+// The housekeeping forgets destroyed objects over several frames, a slice at a time: the pass
+// Tick starts ends within the frames its size calls for, drops every destroyed object and every
+// value Lua let go of, and keeps the identity of everything alive.
+TEST_F(EngineBindingTest, DestroyedObjectsAreForgottenASliceAtATime)
+{
+    const std::size_t before = env.TrackedIdentities();
+    const int count = static_cast<int>(Environment::kIdentitySlice) + 100;
+    env.SetGlobal("count", count);
+    Run(R"(
+        objs = {}
+        for i = 1, count do objs[i] = Host.Engine.GameObject("g" .. i) end
+        first, last = objs[1], objs[count]
+        for _, i in ipairs({1, 2, count}) do Host.Engine.GameObject.DestroyImmediate(objs[i]) end
+        objs[3] = nil -- let go of while alive
+        collectgarbage() collectgarbage()
+    )");
+    ASSERT_EQ(env.TrackedIdentities(), before + count);
+    env.Tick();
+    EXPECT_FALSE(env.TidyIdentities(0)); // more than one slice: the pass goes on next frame
+    EXPECT_TRUE(env.TidyIdentities());
+    EXPECT_EQ(env.TrackedIdentities(), before + count - 4);
+    Run(R"(
+        destroyedRead = Host.Engine.Object.IsNull(first) and Host.Engine.Object.IsNull(last)
+        same = true
+        for _, i in ipairs({4, 5, count // 2, count - 2, count - 1}) do
+            same = same and rawequal(Host.Engine.GameObject.Find("g" .. i), objs[i])
+        end
+        again = Host.Engine.GameObject.Find("g3") ~= nil
+    )");
+    EXPECT_TRUE(Global<bool>("destroyedRead"));
+    EXPECT_TRUE(Global<bool>("same"));
+    EXPECT_TRUE(Global<bool>("again")); // a new value for the object whose old one was collected
+    EXPECT_TRUE(env.TidyIdentities());  // no pass under way until the next destruction's Tick
+}
+
 // A finaliser may reach a box that was finalised first in the same cycle (finalisers run in the
 // reverse order of their objects' making): it reads as destroyed, and the object, still alive,
 // comes back to Lua as a new, working value.

@@ -88,6 +88,7 @@ void PaceScriptCollector(engine::Engine& engine)
         lua::Environment* env = CSLuaBridge::ExistingEnv();
         lua::CollectorPacer* collector = env ? env->Collector() : nullptr;
         if (collector == nullptr) return;
+        env->TidyIdentities(); // after the housekeeping's Tick, a slice a frame
         const double budget = std::max(0.0, static_cast<double>(CSLuaEnvComponent::gcBudgetMs) / 1000);
         collector->RunFrame(budget, engine.FrameSpareSeconds());
     });

@@ -47,7 +47,8 @@ class CSLuaEnvComponent : public engine::Behaviour {
 void RegisterBridgeComponents(engine::ComponentRegistry& registry);
 
 // Runs the script environment's collector steps after each frame of `engine`, within
-// CSLuaEnvComponent::gcBudgetMs.
+// CSLuaEnvComponent::gcBudgetMs, and a slice of the housekeeping's pass that forgets destroyed
+// objects (Environment::TidyIdentities).
 void PaceScriptCollector(engine::Engine& engine);
 
 } // namespace tilehost::host
