@@ -79,7 +79,9 @@ std::string NameCallbackArgs(std::string_view type, const std::vector<std::strin
         }
         const char c = type[at];
         named += c;
-        if (c == '(') ++depth;
+        // Commas inside nested callbacks and tables ("table<string, string>") part no arguments.
+        if (c == '(' || c == '<' || c == '{') ++depth;
+        if (c == '>' || c == '}') --depth;
         if (c == ')' && depth-- == 0) break;
         if (c == ',' && depth == 0) {
             named += ' ';

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <map>
+
 namespace tilehost::lua {
 namespace {
 
@@ -113,12 +116,15 @@ TEST_F(ApiDumpTest, CallbackArgumentsShowTheirDocumentedNames)
         std::function<void(int, std::string)> onPick;
     };
     using Handler = std::function<void(int, std::function<void(bool)>)>;
+    using Headers = std::map<std::string, std::string>;
     Bind([](Registry& r) {
         r.Class<Events>("Demo.Events")
             .Method("Listen", [](Events&, const std::string&, const std::function<bool(int, double)>&) {})
             .Doc("name, listener(index, weight)", "calls listener(index, weight) on each pick")
             .Method("Serve", [](Events&, const Handler&) {})
             .Doc("handler(session, done)", "serves with handler")
+            .Method("Fetch", [](Events&, const std::function<void(const Headers&, int)>&) {})
+            .Doc("cb(headers, status)", "fetches")
             .Field("onPick", &Events::onPick)
             .Doc("(index, text)", "called on each pick");
     });
@@ -126,6 +132,8 @@ TEST_F(ApiDumpTest, CallbackArgumentsShowTheirDocumentedNames)
     EXPECT_THAT(listing,
                 HasSubstr("  method Listen(name: string, listener: fun(index: integer, weight: number): "
                           "boolean)  -- calls listener(index, weight) on each pick\n"));
+    EXPECT_THAT(listing,
+                HasSubstr("  method Fetch(cb: fun(headers: table<string, string>, status: integer))"));
     EXPECT_THAT(listing, HasSubstr("  method Serve(handler: fun(session: integer, done: fun(a1: boolean)))"));
     EXPECT_THAT(listing,
                 HasSubstr("  property onPick: fun(index: integer, text: string)  -- called on each pick\n"));
