@@ -16,12 +16,15 @@ void IdentitySweep::Track(std::shared_ptr<engine::ObjectSlot> slot, const void* 
     m_entries.push_back({std::move(slot), box});
     // Values made again and again for live objects leave entries whose box is gone: a pass
     // drops them once they outnumber the rest.
-    if (m_entries.size() > 2 * std::max(m_trackedAfterPass, kChurnFloor)) Start();
+    if (!m_passing && m_entries.size() > 2 * std::max(m_trackedAfterPass, kChurnFloor)) Start();
 }
 
 void IdentitySweep::Start()
 {
-    if (m_passing) return;
+    if (m_passing) { // objects the pass has already visited may be among those destroyed
+        m_again = true;
+        return;
+    }
     m_passing = true;
     m_cursor = 0;
 }
@@ -50,6 +53,11 @@ bool IdentitySweep::Advance(lua_State* L, int cache, std::size_t entries)
         m_entries.pop_back();
     }
     if (m_cursor < m_entries.size()) return false;
+    if (m_again) {
+        m_again = false;
+        m_cursor = 0;
+        return false;
+    }
     m_passing = false;
     m_trackedAfterPass = m_entries.size();
     return true;
@@ -60,6 +68,7 @@ void IdentitySweep::Clear()
     m_entries.clear();
     m_cursor = 0;
     m_passing = false;
+    m_again = false;
     m_trackedAfterPass = 0;
 }
 

@@ -16,7 +16,7 @@ class IdentitySweep {
   public:
     // Notes the box just made for an engine object (its address names it).
     void Track(std::shared_ptr<engine::ObjectSlot> slot, const void* box);
-    // Starts a pass over every tracked object, unless one is under way.
+    // Starts a pass over every tracked object; while one is under way, another follows it.
     void Start();
     bool Passing() const { return m_passing; }
     // Visits up to `entries` objects of the pass under way: forgets the identity of those
@@ -34,6 +34,7 @@ class IdentitySweep {
     std::vector<Entry> m_entries;
     std::size_t m_cursor = 0;
     bool m_passing = false;
+    bool m_again = false;               // a pass is due once this one is over
     std::size_t m_trackedAfterPass = 0; // a pass also runs when boxes of live objects churn
 };
 

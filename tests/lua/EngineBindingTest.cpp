@@ -167,7 +167,10 @@ TEST_F(EngineBindingTest, DestroyedObjectsAreForgottenASliceAtATime)
     ASSERT_EQ(env.TrackedIdentities(), before + count);
     env.Tick();
     EXPECT_FALSE(env.TidyIdentities(0)); // more than one slice: the pass goes on next frame
-    EXPECT_TRUE(env.TidyIdentities());
+    int frames = 1;
+    for (; !env.TidyIdentities() && frames < 10; ++frames) {
+    }
+    EXPECT_LE(frames, 3); // at most a pass under way (begun as the values were made), then one more
     EXPECT_EQ(env.TrackedIdentities(), before + count - 4);
     Run(R"(
         destroyedRead = Host.Engine.Object.IsNull(first) and Host.Engine.Object.IsNull(last)

@@ -187,6 +187,36 @@ return Churn
     CSLuaEnvComponent::gcBudgetMs = 1;
 }
 
+// The housekeeping's pass over the objects scripts hold goes on a slice after every frame, so a
+// destroyed object is forgotten within a few frames and no frame walks them all.
+TEST_F(Bridge, DestroyedObjectsAreForgottenOverTheFramesAfterTheHousekeeping)
+{
+    CSLuaEnvComponent::Create();
+    const std::size_t slice = lua::Environment::kIdentitySlice;
+    Env().SetGlobal("count", static_cast<int>(2 * slice + 100));
+    Env().Run("objs = {} for i = 1, count do objs[i] = Host.Engine.GameObject('g' .. i) end", "=test");
+    CSLuaEnvComponent::gcInterval = 0; // housekeeping in the next frame
+    Step(1);
+    CSLuaEnvComponent::gcInterval = 1000;
+    const std::size_t held = Env().TrackedIdentities();
+    // Destroyed while a pass is under way, behind its cursor: a pass after it finds it.
+    ASSERT_FALSE(Env().TidyIdentities(0));
+    Env().Run("Host.Engine.GameObject.DestroyImmediate(objs[1])", "=test");
+    CSLuaEnvComponent::gcInterval = 0;
+    Step(1, 1.0); // the housekeeping's slice, then the frame's
+    CSLuaEnvComponent::gcInterval = 1000;
+    int frames = 0; // the frame's slices alone end the passes
+    for (; !Env().TidyIdentities(0) && frames < 10; ++frames)
+        Step(1, 1.0);
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 3); // the pass under way, then one over all 8,292
+    EXPECT_EQ(Env().TrackedIdentities(), held - 1);
+    EXPECT_TRUE(Env().Evaluate<bool>("return Host.Engine.GameObject.Find('g' .. count) == objs[count] "
+                                     "and Host.Engine.Object.IsNull(objs[1])"));
+    CSLuaEnvComponent::gcInterval = 1.0f;
+    CSLuaEnvComponent::s_lastGCTime = 0;
+}
+
 TEST_F(Bridge, ResetDestroysScriptComponentsUnderDOVRestartsAndLoadsTheScene)
 {
     WriteScene("Next", R"({"objects": [{"name": "Loaded"}]})");
