@@ -1,7 +1,7 @@
 #pragma once
 // The engine objects whose Lua values an environment's identity cache holds, so that those
 // destroyed are forgotten a slice at a time: one walk of the whole cache would stall a frame at
-// scale (about 30 ms at 100,000 objects).
+// scale (about 19 ms at 100,000 objects).
 #include <cstddef>
 #include <memory>
 #include <vector>
