@@ -34,15 +34,20 @@ local function classNamed(name)
     return cls
 end
 
+-- Called once per spawned component: the instance is made with its two fields in one go (one
+-- allocation of the right size), and a class already known skips the module lookup.
 function CSCallLua_NewLuaComponent(name, component)
-    local self = classNamed(name).new()
-    self.component = component
-    self.gameObject = component.gameObject
+    local cls = classes[name] or classNamed(name)
+    local self = setmetatable({ component = component, gameObject = component.gameObject }, cls)
+    if self.ctor then
+        self:ctor()
+    end
     return self
 end
 
 function CSCallLua_GetCompName(name)
-    return classNamed(name).__component
+    local cls = classes[name] or classNamed(name)
+    return cls.__component
 end
 
 function CSCallLua_IsKindOf(self, name)
