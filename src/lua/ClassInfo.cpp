@@ -149,8 +149,10 @@ bool PushCachedObject(lua_State* L, const void* identity)
 
 bool PushCachedObject(lua_State* L, std::int64_t instanceId)
 {
+    const std::size_t place = CoreOf(L).identities.Find(instanceId);
+    if (place == 0) return false;
     PushIdentityTable(L);
-    if (lua_rawgeti(L, -1, instanceId) != LUA_TNIL) {
+    if (lua_rawgeti(L, -1, static_cast<lua_Integer>(place)) != LUA_TNIL) { // else collected
         lua_replace(L, -2);
         return true;
     }
@@ -177,13 +179,6 @@ void Remember(lua_State* L, const void* identity)
     lua_pop(L, 1);
 }
 
-void Remember(lua_State* L, std::int64_t instanceId)
-{
-    PushIdentityTable(L);
-    lua_pushvalue(L, -2);
-    lua_rawseti(L, -2, instanceId);
-    lua_pop(L, 1);
-}
 } // namespace
 
 void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std::shared_ptr<void> owner,
@@ -198,7 +193,7 @@ void NewObjectBox(lua_State* L, const ClassInfo& cls, const void* identity, std:
 
 bool ForgetDeadObjects(lua_State* L, std::size_t entries)
 {
-    IdentitySweep& sweep = CoreOf(L).identities;
+    EngineIdentities& sweep = CoreOf(L).identities;
     if (!sweep.Passing()) return true;
     PushIdentityTable(L);
     const bool over = sweep.Advance(L, -1, entries);
@@ -214,8 +209,10 @@ void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engi
         NewBox(L, BoxKind::SharedEngine, SharedEngineBox{{{0, &cls}, slot}, std::move(owner)});
     else
         NewBox(L, BoxKind::Engine, EngineBox{{0, &cls}, slot});
-    Remember(L, slot->instanceId);
-    CoreOf(L).identities.Track(slot, lua_touserdata(L, -1));
+    PushIdentityTable(L);
+    lua_insert(L, -2);
+    CoreOf(L).identities.Remember(L, -2, slot);
+    lua_replace(L, -2);
 }
 
 // Instance metatables: the tag and the finaliser every box needs.

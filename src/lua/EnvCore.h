@@ -12,7 +12,7 @@
 
 #include <lua.hpp>
 
-#include "lua/IdentitySweep.h"
+#include "lua/EngineIdentities.h"
 #include "lua/ScriptLimits.h"
 
 namespace tilehost::lua {
@@ -72,10 +72,11 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
     int callDepth = 0;
     // Unique for the process (never reused), for caches keyed by environment.
     const std::uint64_t serial;
-    // Registry reference of the weak table of host objects' Lua values (0 until first use).
+    // Registry reference of the weak table of host objects' Lua values (0 until first use):
+    // engine objects at their places in `identities`, other host objects by address.
     int identityTable = 0;
-    // The engine objects in that table, for forgetting those destroyed a slice at a time.
-    IdentitySweep identities;
+    // Where each engine object's value sits in that table; forgets those destroyed a slice at a time.
+    EngineIdentities identities;
     // Measures each outermost entry into scripts against the time budget.
     Watchdog watchdog;
     // Called as the host enters a script (a call or a task's resumption).
