@@ -4,7 +4,9 @@
 // ours / baseline; "ratio_with_component", for reference, against a baseline whose engine objects
 // each also get a plain C++ component (the engine half of a script component). Footprint: the Lua
 // heap one component adds, against one plain Lua object of the class with the same fields.
-// "heap_ratio" = ours / plain.
+// "heap_ratio" = ours / plain. SpawnFromScript: the same spawn as a screen's script makes it, a
+// Lua loop calling AddComponentLua on new objects, against a Lua loop making the same objects and
+// plain Lua objects with the same fields.
 #include "scripthost/PackagedDemo.h"
 
 #include "engine/scene/Behaviour.h"
@@ -99,5 +101,36 @@ void SpawnAndFootprint(benchmark::State& state)
     state.counters["heap_ratio"] = ourHeap / plainHeap;
 }
 BENCHMARK(SpawnAndFootprint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void SpawnFromScript(benchmark::State& state)
+{
+    bench::PackagedDemo demo;
+    demo.AddModule("game/Counter.lua", kCounter);
+    const char* spawn = "local G, Ext = Host.Engine.GameObject, Host.GameObjectLuaCompExt "
+                        "for i = 1, 1000 do Ext.AddComponentLua(G('c'), 'game.Counter') end";
+    const char* plain = "local G = Host.Engine.GameObject for i = 1, 1000 do local o = Counter.new() "
+                        "o.component = i o.gameObject = G('c') o.n = 0 plain[i] = o end";
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        auto engine = demo.MakeEngine();
+        host::GameObjectLuaCompExt::AddComponentLua(engine->GetWorld().CreateGameObject("first"),
+                                                    "game.Counter");
+        lua::Environment& env = host::CSLuaBridge::LuaEnv();
+        env.Run("plain = {} Counter = require('game.Counter')", "=bench");
+        auto start = Clock::now();
+        env.Run(spawn, "=bench");
+        ours += Seconds(start);
+        start = Clock::now();
+        env.Run(plain, "=bench");
+        baseline += Seconds(start);
+        engine.reset();
+        host::CSLuaBridge::Dispose();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
+    state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
+    state.counters["ratio"] = ours / baseline;
+}
+BENCHMARK(SpawnFromScript)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -14,6 +14,8 @@ namespace tilehost::engine {
 
 class Behaviour : public Component {
   public:
+    Behaviour() { m_behaviour = true; }
+
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const; // enabled on an object that is active in the hierarchy
@@ -37,6 +39,10 @@ class Behaviour : public Component {
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
+    // Whether Update does anything. A behaviour that answers false when it would join the
+    // frame's update walk (after Start, or when enabled again later) stays out of it and costs
+    // nothing per frame.
+    virtual bool WantsUpdate() const { return true; }
 
   private:
     friend class World;
@@ -46,5 +52,10 @@ class Behaviour : public Component {
     int m_startIndex = -1;  // position in the world's start queue
     int m_updateIndex = -1; // position in the world's update list
 };
+
+inline Behaviour* Component::AsBehaviour()
+{
+    return m_behaviour ? static_cast<Behaviour*>(this) : nullptr;
+}
 
 } // namespace tilehost::engine

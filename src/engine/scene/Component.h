@@ -5,6 +5,7 @@
 
 namespace tilehost::engine {
 
+class Behaviour;
 class GameObject;
 class Transform;
 class World;
@@ -23,6 +24,9 @@ class Component : public Object {
     void SetName(std::string name) override;
 
     bool IsAwake() const { return m_awake; } // Awake has run (the object was active once)
+    // This component as a Behaviour, or nullptr: the engine asks on every add and activation,
+    // so it is a flag rather than a dynamic_cast.
+    Behaviour* AsBehaviour();
 
   protected:
     Component() = default;
@@ -32,11 +36,13 @@ class Component : public Object {
     virtual void OnDestroy() {} // once, when destroyed, if Awake ran
 
   private:
+    friend class Behaviour;
     friend class GameObject;
     friend class World;
     GameObject* m_gameObject = nullptr;
     const ComponentClass* m_class = nullptr;
     bool m_awake = false;
+    bool m_behaviour = false; // set by Behaviour's constructor
 };
 
 } // namespace tilehost::engine

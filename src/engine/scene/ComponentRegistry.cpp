@@ -41,10 +41,21 @@ ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index typ
     c->create = std::move(create);
     m_classes.push_back(std::move(c));
     m_byTypeInfo.clear(); // it may remember this type as unregistered
+    m_byName.clear();     // a name may now have an earlier match
     return *m_classes.back();
 }
 
 const ComponentClass* ComponentRegistry::Resolve(std::string_view name) const
+{
+    // Scripts add components by name on every spawn; the scan below reads every class's names.
+    if (auto known = m_byName.find(name); known != m_byName.end()) return known->second;
+    const ComponentClass* found = Search(name);
+    // Misses are not kept: the names asked are the scripts' own and need not be few.
+    if (found != nullptr) m_byName.emplace(name, found);
+    return found;
+}
+
+const ComponentClass* ComponentRegistry::Search(std::string_view name) const
 {
     for (const auto& c : m_classes)
         if (c->options.application && c->fullName == name) return c.get();

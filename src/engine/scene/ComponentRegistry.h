@@ -118,7 +118,7 @@ class ComponentRegistry {
     }
 
     // Application classes by full name, then every class by full name, then by plain name.
-    // nullptr when nothing matches.
+    // nullptr when nothing matches. Answers found are remembered by name until a registration.
     const ComponentClass* Resolve(std::string_view name) const;
     const ComponentClass* Find(std::type_index type) const;
     // The same, remembered by the type's address (comparing type_indexes reads their names).
@@ -127,11 +127,22 @@ class ComponentRegistry {
     const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
 
   private:
+    // Heterogeneous lookup, so that asking with a string_view makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    const ComponentClass* Search(std::string_view name) const;
     ComponentClass& Add(std::string fullName, std::type_index type,
                         std::function<std::unique_ptr<Component>()> create);
 
     std::vector<std::unique_ptr<ComponentClass>> m_classes; // registration order
     mutable std::unordered_map<const std::type_info*, const ComponentClass*> m_byTypeInfo; // Find's answers
+    mutable std::unordered_map<std::string, const ComponentClass*, NameHash, std::equal_to<>>
+        m_byName; // Resolve's
 };
 
 } // namespace tilehost::engine

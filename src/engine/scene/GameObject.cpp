@@ -21,6 +21,7 @@ GameObject::GameObject(World& world, std::string name, bool rectTransform)
     transform->m_class = world.Registry().Find(rectTransform ? typeid(RectTransform) : typeid(Transform));
     transform->m_awake = true;
     m_transform = transform.get();
+    m_components.reserve(2); // the transform and, most often, one component added at once
     m_components.push_back(std::move(transform));
 }
 
@@ -117,8 +118,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         m_world->Wake(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c);
-            b && !b->IsDestroyed() && b->Enabled() && m_activeInHierarchy)
+        if (Behaviour* b = c->AsBehaviour(); b && !b->IsDestroyed() && b->Enabled() && m_activeInHierarchy)
             m_world->Enable(*b);
     }
     return c;

@@ -96,6 +96,8 @@ class World {
     void BroadcastApplicationPause(bool paused);
 
     std::size_t ObjectCount() const { return m_objects.size(); }
+    // The behaviours the frame's update walk calls.
+    std::size_t UpdatingCount() const { return m_updateList.size() - m_updateHoles; }
 
   private:
     friend class GameObject;

@@ -74,7 +74,7 @@ void World::Enable(Behaviour& behaviour)
     if (!behaviour.m_live) return; // disabled or destroyed from inside OnEnable
     if (!behaviour.m_started) {
         QueueStart(behaviour);
-    } else if (behaviour.m_updateIndex < 0) {
+    } else if (behaviour.m_updateIndex < 0 && behaviour.WantsUpdate()) {
         behaviour.m_updateIndex = static_cast<int>(m_updateList.size());
         m_updateList.push_back(&behaviour);
     }
@@ -141,7 +141,7 @@ void World::RefreshActivation(GameObject& root)
         for (const auto& ch : ComponentHandles(*object)) {
             Component* c = ch.Get();
             if (c == nullptr || object->m_activeInHierarchy != active) continue;
-            auto* b = dynamic_cast<Behaviour*>(c);
+            Behaviour* b = c->AsBehaviour();
             if (active) {
                 Wake(*c);
                 if (b != nullptr && !b->IsDestroyed() && b->Enabled() && object->m_activeInHierarchy)
@@ -178,7 +178,7 @@ void World::DestroyImmediate(Object* object)
 void World::RetireComponent(Component& component)
 {
     component.m_dying = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (Behaviour* b = component.AsBehaviour()) {
         Disable(*b);
         Unqueue(*b);
     }
@@ -211,7 +211,8 @@ void World::DestroyObjectNow(GameObject& root)
         if (object->m_activeInHierarchy) {
             object->m_activeInHierarchy = false;
             for (const auto& ch : ComponentHandles(*object))
-                if (auto* b = dynamic_cast<Behaviour*>(ch.Get())) Disable(*b);
+                if (Component* c = ch.Get())
+                    if (Behaviour* b = c->AsBehaviour()) Disable(*b);
         }
     }
     for (GameObject* object : done)
@@ -254,7 +255,7 @@ void World::RunStarts()
         if (!b->m_live || b->m_started) continue;
         b->m_started = true;
         CallSafely(*b, "Start", [b] { b->Start(); });
-        if (b->m_live && b->m_updateIndex < 0) {
+        if (b->m_live && b->m_updateIndex < 0 && b->WantsUpdate()) {
             b->m_updateIndex = static_cast<int>(m_updateList.size());
             m_updateList.push_back(b);
         }
@@ -303,7 +304,7 @@ void World::BroadcastApplicationPause(bool paused)
         CollectSubtree(*root, subtree);
         for (GameObject* object : subtree)
             for (Component* c : object->Components())
-                if (auto* b = dynamic_cast<Behaviour*>(c); b && b->m_live) live.emplace_back(b);
+                if (Behaviour* b = c->AsBehaviour(); b && b->m_live) live.emplace_back(b);
     }
     for (const auto& handle : live)
         if (Behaviour* b = handle.Get(); b && b->m_live)

@@ -36,30 +36,32 @@ void LuaComponent::Awake()
         "Awake", "Start", "Update", "OnDestroy", "OnEnable", "OnDisable", "OnApplicationPause"};
     std::array<lua::ScriptFunction, kCallbacks.size()> found;
     m_luaScriptObj.GetFunctions(kCallbacks, found);
-    auto take = [&]<class Sig>(size_t i, lua::Callable<Sig>& into) {
-        if (found[i].IsValid()) into = ScriptMethod<Sig>(std::move(found[i]), m_luaScriptObj, kCallbacks[i]);
-    };
-    LuaCallbackDelegate awake;
-    take(0, awake);
-    take(1, m_luaStart);
-    take(2, m_luaUpdate);
-    take(3, m_luaOnDestroy);
-    take(4, m_luaOnEnable);
-    take(5, m_luaOnDisable);
-    take(6, m_luaOnApplicationPause);
+    m_luaStart = std::move(found[1]);
+    m_luaUpdate = ScriptMethod<void()>(std::move(found[2]), m_luaScriptObj, kCallbacks[2]);
+    m_luaOnDestroy = std::move(found[3]);
+    m_luaOnEnable = std::move(found[4]);
+    m_luaOnDisable = std::move(found[5]);
+    m_luaOnApplicationPause = std::move(found[6]);
     OnAwake();
-    if (awake) awake();
+    Call<void()>(found[0], kCallbacks[0]);
+}
+
+template <class Sig>
+void LuaComponent::Call(const lua::ScriptFunction& callback, const char* name, const auto&... args)
+{
+    // The callable holds the function and the table, so the call survives a Dispose from inside it.
+    if (callback.IsValid()) ScriptMethod<Sig>(callback, m_luaScriptObj, name)(args...);
 }
 
 void LuaComponent::OnEnable()
 {
-    if (m_luaOnEnable) m_luaOnEnable();
+    Call<void()>(m_luaOnEnable, "OnEnable");
 }
 
 void LuaComponent::Start()
 {
     OnStart();
-    if (m_luaStart) m_luaStart();
+    Call<void()>(m_luaStart, "Start");
 }
 
 void LuaComponent::Update()
@@ -69,12 +71,12 @@ void LuaComponent::Update()
 
 void LuaComponent::OnDisable()
 {
-    if (m_luaOnDisable) m_luaOnDisable();
+    Call<void()>(m_luaOnDisable, "OnDisable");
 }
 
 void LuaComponent::OnApplicationPause(bool paused)
 {
-    if (m_luaOnApplicationPause) m_luaOnApplicationPause(paused);
+    Call<void(bool)>(m_luaOnApplicationPause, "OnApplicationPause", paused);
 }
 
 void LuaComponent::OnDestroy()
@@ -84,17 +86,17 @@ void LuaComponent::OnDestroy()
         LuaComponent& self;
         ~DisposeOnExit() { self.Dispose(); }
     } dispose{*this};
-    if (m_luaOnDestroy) m_luaOnDestroy();
+    Call<void()>(m_luaOnDestroy, "OnDestroy");
 }
 
 void LuaComponent::Dispose()
 {
-    m_luaStart = {};
+    m_luaStart.Release();
     m_luaUpdate = {};
-    m_luaOnDestroy = {};
-    m_luaOnEnable = {};
-    m_luaOnDisable = {};
-    m_luaOnApplicationPause = {};
+    m_luaOnDestroy.Release();
+    m_luaOnEnable.Release();
+    m_luaOnDisable.Release();
+    m_luaOnApplicationPause.Release();
     m_luaScriptObj.Release();
 }
 

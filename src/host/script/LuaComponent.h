@@ -3,6 +3,7 @@
 // component-creation hook, and forwards the engine's life-cycle callbacks to the table's
 // functions of the same names ("Awake", "Start", "Update", "OnEnable", "OnDisable",
 // "OnApplicationPause", "OnDestroy"), each called with the table as its first argument.
+// A component whose table has no "Update" stays out of the frame's update walk.
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "host/bridge/LuaComponentAccessors.h"
@@ -45,7 +46,9 @@ class LuaComponent : public engine::Behaviour, public LuaComponentAccessors<LuaC
     void Awake() override;
     void OnEnable() override;
     void Start() override;
-    void Update() override;
+    // Final: whether the frame calls it is WantsUpdate's answer, which only knows this one.
+    void Update() final;
+    bool WantsUpdate() const final { return m_luaUpdate.IsValid(); }
     void OnDisable() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
@@ -53,11 +56,15 @@ class LuaComponent : public engine::Behaviour, public LuaComponentAccessors<LuaC
   private:
     lua::ScriptTable m_luaScriptObj;
     engine::Handle<engine::Object> m_csCompObj;
-    LuaCallbackDelegate m_luaStart;
-    LuaCallbackDelegate m_luaOnDestroy;
-    LuaCallbackDelegate m_luaOnEnable;
-    LuaCallbackDelegate m_luaOnDisable;
-    LuaCallbackBoolDelegate m_luaOnApplicationPause;
+    // The callbacks called at most a few times in a component's life are kept as their bare
+    // functions (a fifth of a callable's size) and paired with the table when called.
+    template <class Sig>
+    void Call(const lua::ScriptFunction& callback, const char* name, const auto&... args);
+    lua::ScriptFunction m_luaStart;
+    lua::ScriptFunction m_luaOnDestroy;
+    lua::ScriptFunction m_luaOnEnable;
+    lua::ScriptFunction m_luaOnDisable;
+    lua::ScriptFunction m_luaOnApplicationPause; // called as LuaCallbackBoolDelegate
 };
 
 void RegisterScriptComponents(engine::ComponentRegistry& registry);

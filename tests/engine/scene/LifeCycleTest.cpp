@@ -239,6 +239,33 @@ TEST(LifeCycleErrors, CallbackErrorIsLoggedAsExceptionAndFrameGoesOn)
     EXPECT_EQ(log.entries[1].message, "update failed");
 }
 
+// A behaviour with nothing to do per frame.
+class Idle : public Recorder {
+  protected:
+    bool WantsUpdate() const override { return false; }
+};
+
+TEST(LifeCycle, ABehaviourWithoutUpdateStaysOutOfTheFrameWalk)
+{
+    Journal journal;
+    Recorder::journal = &journal;
+    Engine engine;
+    World& world = engine.GetWorld();
+    auto& object = world.CreateGameObject("I");
+    auto* idle = object.AddComponent<Idle>();
+    world.CreateGameObject("R").AddComponent<Recorder>();
+    engine.Step(0.1);
+    idle->SetEnabled(false);
+    idle->SetEnabled(true); // enabled again after Start: the other way into the walk
+    engine.Step(0.1);
+    Recorder::journal = nullptr;
+
+    EXPECT_EQ(world.UpdatingCount(), 1u);
+    EXPECT_THAT(journal,
+                ::testing::ElementsAre("I:Awake", "I:OnEnable", "R:Awake", "R:OnEnable", "I:Start", "R:Start",
+                                       "R:Update", "I:OnDisable", "I:OnEnable", "R:Update"));
+}
+
 // OnDestroy that tries to rescue a child or to add one to the dying object.
 class Rescuer : public Behaviour {
   public:

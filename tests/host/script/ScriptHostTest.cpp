@@ -6,6 +6,8 @@
 #include "host/script/GameObjectLuaCompExt.h"
 #include "host/script/LuaComponent.h"
 
+#include <algorithm>
+
 using namespace tilehost;
 using host::GameObjectLuaCompExt;
 using ::testing::HasSubstr;
@@ -118,6 +120,38 @@ TEST_F(ScriptHost, UnknownComponentClassFailsAndKeepsThePendingName)
         HasSubstr("NoSuchComponent"));
     EXPECT_EQ(GameObjectLuaCompExt::g_scripName, "game.Odd");
     GameObjectLuaCompExt::g_scripName.clear();
+}
+
+TEST_F(ScriptHost, OnlyComponentsWithAnUpdateJoinTheFrameWalk)
+{
+    // Disposed from inside its first callback: the call completes, and nothing more is called.
+    WriteScript("game.Once", R"(
+local Once = class("game.Once")
+function Once:OnEnable() self.component:Dispose(); enabled = (enabled or 0) + 1 end
+function Once:Start() started = true end
+function Once:Update() updated = true end
+return Once
+)");
+    auto& go = Object("Screen");
+    Env();  // made on first use, with the host's own behaviour
+    Step(); // which then joins the frame walk
+    const std::size_t before = engine->GetWorld().UpdatingCount();
+    Env().Run(R"(
+        local ext, go = Host.GameObjectLuaCompExt, Host.Engine.GameObject.Find("Screen")
+        for i = 1, 3 do ext.AddComponentLua(go, "game.Quiet") end
+        ext.AddComponentLua(go, "game.Recorder")
+        ext.AddComponentLua(go, "game.Once")
+    )",
+              "=test");
+    Step();
+    go.SetActive(false);
+    go.SetActive(true); // enabled again after Start
+    Step();
+    EXPECT_EQ(engine->GetWorld().UpdatingCount(), before + 1); // the Recorder's
+    const auto calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Screen:Update"), 2);
+    EXPECT_EQ(Env().Global<int>("enabled"), 1);
+    EXPECT_TRUE(Env().Evaluate<bool>("return started == nil and updated == nil"));
 }
 
 TEST_F(ScriptHost, YieldAndCallbackWaitsThenCalls)
