@@ -16,17 +16,23 @@ std::string DescribeFunction(lua_State* L, int index)
 } // namespace
 
 CallableBase::CallableBase(lua_State* L, int index, std::string name)
-    : m_function(L, index), m_name(name.empty() ? DescribeFunction(L, index) : std::move(name))
+    : m_function(L, index), m_name(name.empty() ? DescribeFunction(L, index) : name)
 {
     CacheCallData();
 }
 
-CallableBase::CallableBase(ScriptFunction function, ScriptTable target, std::string name)
+CallableBase::CallableBase(ScriptFunction function, ScriptTable target, std::string_view name)
+    : CallableBase(std::move(function), std::move(target), CallableName(name))
+{
+}
+
+CallableBase::CallableBase(ScriptFunction function, ScriptTable target, CallableName name)
     : m_function(std::move(function)), m_target(std::move(target)), m_name(std::move(name))
 {
     // A call pushes both from one registry.
     if (m_function.Core() && m_target.Core() && m_target.Core() != m_function.Core())
-        throw Error("script callable '" + m_name + "': its target belongs to another script environment");
+        throw Error("script callable '" + m_name.Str() +
+                    "': its target belongs to another script environment");
     CacheCallData();
 }
 
@@ -95,13 +101,13 @@ void CallableBase::ThrowUnusable() const
     const EnvCore* core = m_core;
     if (core == nullptr) throw StaleError("empty script callable called");
     if (!core->Alive())
-        throw StaleError("script callable '" + m_name + "' belongs to a disposed script environment");
-    throw Error("script callable '" + m_name + "' called off the script environment's thread");
+        throw StaleError("script callable '" + m_name.Str() + "' belongs to a disposed script environment");
+    throw Error("script callable '" + m_name.Str() + "' called off the script environment's thread");
 }
 
 void CallableBase::ThrowStackExhausted() const
 {
-    throw Error("script callable '" + m_name + "': Lua stack exhausted");
+    throw Error("script callable '" + m_name.Str() + "': Lua stack exhausted");
 }
 
 void CallableBase::CheckKeptHandler(const Frame& f)
@@ -114,7 +120,7 @@ void CallableBase::CheckKeptHandler(const Frame& f)
 
 void CallableBase::ThrowResult(const std::exception& e) const
 {
-    throw TypeError("result of script callable '" + m_name + "': " + e.what());
+    throw TypeError("result of script callable '" + m_name.Str() + "': " + e.what());
 }
 
 } // namespace tilehost::lua

@@ -9,6 +9,7 @@
 //   auto update = lua::Callable<void()>::Method(table, "Update"); // calls table:Update()
 // Host callbacks (a Lua function kept by host code and called when something happens) are
 // HostCallback's (HostCallback.h), built on this.
+#include "lua/CallableName.h"
 #include "lua/ScriptValue.h"
 
 #include <cstddef>
@@ -40,7 +41,8 @@ class CallableBase {
     CallableBase() = default;
     // The function at `index` of L; `name` for display (empty: its source and line).
     CallableBase(lua_State* L, int index, std::string name = {});
-    CallableBase(ScriptFunction function, ScriptTable target, std::string name);
+    CallableBase(ScriptFunction function, ScriptTable target, std::string_view name);
+    CallableBase(ScriptFunction function, ScriptTable target, CallableName name);
     CallableBase(const CallableBase&) = default;
     CallableBase& operator=(const CallableBase&) = default;
     // A moved-from callable is empty.
@@ -53,7 +55,7 @@ class CallableBase {
 
     CallableKey Key() const;
     // The function's name for display ("Update", or "main.lua:12" for an anonymous function).
-    const std::string& FunctionName() const { return m_name; }
+    std::string FunctionName() const { return m_name.Str(); }
     // The target for display ("table: 0x..."); empty when there is none.
     std::string TargetName() const;
     const ScriptFunction& Function() const { return m_function; }
@@ -117,7 +119,7 @@ class CallableBase {
     int m_targetRef = LUA_NOREF; // LUA_NOREF: no target
     ScriptFunction m_function;
     ScriptTable m_target;
-    std::string m_name;
+    CallableName m_name;
 };
 
 template <class Sig> class Callable;
@@ -129,7 +131,7 @@ template <class R, class... A> class Callable<R(A...)> : public CallableBase {
     // target[name] called with target first (a component's callback).
     static Callable Method(const ScriptTable& target, std::string_view name)
     {
-        return Callable(target.Get<ScriptFunction>(name), target, std::string(name));
+        return Callable(target.Get<ScriptFunction>(name), target, name);
     }
 
     R operator()(const A&... args) const

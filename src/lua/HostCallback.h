@@ -67,7 +67,7 @@ template <class... A> class HostCallback<void(A...)> {
     // The function and environment, as they were when the callback was made.
     const CallableKey& Key() const { return m_key; }
     // The function for display ("main.lua:12").
-    const std::string& Name() const { return m_function.FunctionName(); }
+    std::string Name() const { return m_function.FunctionName(); }
     std::string TargetName() const { return m_function.TargetName(); }
     const Script& Function() const { return m_function; }
 

@@ -120,5 +120,39 @@ TEST_F(LuaFixture, MovedFromCallablesAreEmptyAndTargetsStayInTheirEnvironment)
     }
 }
 
+// A callable's name is copied once and shared by its copies, which keep it after the text it came
+// from and the first callable are gone, even past the environment's end; a literal name is kept as
+// is wherever it lies.
+TEST_F(LuaFixture, NamesOutliveTheirSourceAndCopiesShareThem)
+{
+    Environment doomed;
+    doomed.Run("t = {} function t:Tick() end", "=doomed");
+    Callable<void()> copy;
+    {
+        std::string name = "a name longer than any short-string buffer";
+        Callable<void()> first(doomed.Global<ScriptTable>("t").Get<ScriptFunction>("Tick"),
+                               doomed.Global<ScriptTable>("t"), name);
+        name.assign(name.size(), 'x');
+        copy = first;
+        Callable<void()> third(first);
+        third = copy;
+        EXPECT_EQ(third.FunctionName(), "a name longer than any short-string buffer");
+    }
+    doomed.Dispose();
+    try {
+        copy();
+        FAIL() << "a callable of a disposed environment ran";
+    } catch (const StaleError& e) {
+        EXPECT_THAT(e.what(),
+                    HasSubstr("'a name longer than any short-string buffer' belongs to a disposed"));
+    }
+
+    static const char texts[] = "xOnEnable";
+    for (const char* text : {texts, texts + 1}) // one of the two lies at an odd address
+        EXPECT_EQ(CallableName::Static(text).View(), text);
+    EXPECT_TRUE(CallableName().Empty());
+    EXPECT_TRUE(CallableName(std::string_view()).Empty());
+}
+
 } // namespace
 } // namespace tilehost::lua

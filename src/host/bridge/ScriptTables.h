@@ -12,16 +12,17 @@ class Component;
 
 namespace tilehost::host {
 
-// `function` (read from the table's field `name`) as a method callable of `table`; empty when the
-// field held no function.
+// `function` (read from the table's field `name`, a literal) as a method callable of `table`; empty
+// when the field held no function.
 template <class Sig>
 lua::Callable<Sig> ScriptMethod(lua::ScriptFunction function, const lua::ScriptTable& table, const char* name)
 {
     if (!function.IsValid()) return {};
-    return lua::Callable<Sig>(std::move(function), table, name);
+    return lua::Callable<Sig>(std::move(function), table, lua::CallableName::Static(name));
 }
 
-// The table's function `name` as a method callable of `table`; empty when it holds no function.
+// The table's function `name` (a literal) as a method callable of `table`; empty when it holds no
+// function.
 // Callbacks fetched together are better read in one go (ScriptTable::GetFunctions, ScriptMethod).
 template <class Sig> lua::Callable<Sig> FetchScriptMethod(const lua::ScriptTable& table, const char* name)
 {
