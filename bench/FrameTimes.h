@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace tilehost::bench {
@@ -18,15 +19,35 @@ inline double ThreadMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// What one call of `frame` cost, in milliseconds.
+template <class Frame> double TimeFrame(Frame& frame)
+{
+    const double start = ThreadMs();
+    frame();
+    return ThreadMs() - start;
+}
+
 // What each of `frames` calls of `frame` cost, in milliseconds.
 template <class Frame> std::vector<double> TimeFrames(int frames, Frame frame)
 {
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        ms.push_back(TimeFrame(frame));
+    return ms;
+}
+
+// Two loops' frames in turn, one of each at a time, so that a change in the machine's load falls
+// on both alike: what each call cost, in milliseconds.
+template <class First, class Second>
+std::pair<std::vector<double>, std::vector<double>> TimeFramesInTurn(int frames, First first, Second second)
+{
+    std::pair<std::vector<double>, std::vector<double>> ms;
+    ms.first.reserve(static_cast<std::size_t>(frames));
+    ms.second.reserve(static_cast<std::size_t>(frames));
     for (int f = 0; f < frames; ++f) {
-        const double start = ThreadMs();
-        frame();
-        ms.push_back(ThreadMs() - start);
+        ms.first.push_back(TimeFrame(first));
+        ms.second.push_back(TimeFrame(second));
     }
     return ms;
 }

@@ -1,8 +1,10 @@
 // Frame costs at scale (processor time of the main thread): N script components whose Update allocates a
 // small table and a string, frame by frame, against the same Update over plain Lua objects in a bare Lua
-// state (the loop a game would run without the host). Counters: the distribution of our frames (median, p99,
-// max, each against our median), our median against the plain loop's, and the collector's steps after
-// each frame (mean and longest, wall time) with the heap they leave.
+// state (the loop a game would run without the host). After both have warmed up, their frames run in
+// turn, one of each at a time, so that the machine's load falls on both alike. Counters: the
+// distribution of our frames (median, p99, max, each against our median), our median and mean against
+// the plain loop's, the collector's steps after each frame (mean and longest, wall time), the cycles'
+// atomic steps, and the heap.
 #include "FrameTimes.h"
 #include "scripthost/PackagedDemo.h"
 
@@ -13,6 +15,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,66 +28,97 @@ using bench::Describe;
 using bench::Distribution;
 using bench::TimeFrames;
 
-const char* kChurnBody = R"(
+// What each object does a frame: `prelude` runs once where the class is made, `body` is its Update.
+struct Workload {
+    std::string prelude;
+    std::string body;
+};
+
+// Keeps what it makes in the object, which the collector must then mark again at the end of a cycle.
+const Workload kChurn{"", R"(
     self.n = (self.n or 0) + 1
     self.last = {n = self.n, tag = "t" .. self.n}
-)";
+)"};
+
+// Makes the same garbage but keeps none of it, and does not touch the object.
+const Workload kGarbageOnly{"local made = 0", R"(
+    made = made + 1
+    local last = {n = made, tag = "t" .. made}
+)"};
 
 // The baseline: the same objects and Update in a bare state with Lua's default collector.
-std::vector<double> PlainLoopFrames(int count, int warmup, int frames)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    const std::string setup = "local C = {} C.__index = C function C:Update() " + std::string(kChurnBody) +
-                              " end objects = {} for i = 1, " + std::to_string(count) +
-                              " do objects[i] = setmetatable({}, C) end "
-                              "function frame() for i = 1, #objects do objects[i]:Update() end end";
-    if (luaL_dostring(L, setup.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    auto frame = [L] {
+class PlainLoop {
+  public:
+    PlainLoop(const Workload& work, int count) : L(luaL_newstate())
+    {
+        luaL_openlibs(L);
+        const std::string setup = work.prelude + " local C = {} C.__index = C function C:Update() " +
+                                  work.body + " end objects = {} for i = 1, " + std::to_string(count) +
+                                  " do objects[i] = setmetatable({}, C) end "
+                                  "function frame() for i = 1, #objects do objects[i]:Update() end end";
+        if (luaL_dostring(L, setup.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    }
+    ~PlainLoop() { lua_close(L); }
+    PlainLoop(const PlainLoop&) = delete;
+    PlainLoop& operator=(const PlainLoop&) = delete;
+
+    void operator()()
+    {
         lua_getglobal(L, "frame");
         if (lua_pcall(L, 0, 0, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    };
-    TimeFrames(warmup, frame);
-    auto ms = TimeFrames(frames, frame);
-    lua_close(L);
-    return ms;
-}
+    }
+
+  private:
+    lua_State* L;
+};
 
 // `collectorSetup` runs in the host's environment before the frames: a script's own choice of the
 // collector's mode, say (empty: the host paces it).
-void MeasureFrames(benchmark::State& state, const std::string& collectorSetup)
+void MeasureFrames(benchmark::State& state, const Workload& work, const std::string& collectorSetup)
 {
     const int count = static_cast<int>(state.range(0));
     const int frames = count >= 100000 ? 300 : 1000;
     const int warmup = frames / 5;
     bench::PackagedDemo demo;
-    demo.AddModule("game/Churn.lua", "local C = class('game.Churn') function C:Update() " +
-                                         std::string(kChurnBody) + " end return C");
+    demo.AddModule("game/Work.lua", work.prelude + " local C = class('game.Work') function C:Update() " +
+                                        work.body + " end return C");
     Distribution ours, plain;
     for (auto _ : state) {
         auto engine = demo.MakeEngine();
         engine->Settings().fps = 0; // unpaced: no spare frame time for the collector to use
         for (int i = 0; i < count; ++i) {
             auto& go = engine->GetWorld().CreateGameObject("c" + std::to_string(i));
-            host::GameObjectLuaCompExt::AddComponentLua(go, "game.Churn");
+            host::GameObjectLuaCompExt::AddComponentLua(go, "game.Work");
         }
         if (!collectorSetup.empty()) host::CSLuaBridge::LuaEnv().Run(collectorSetup, "=setup");
         const lua::CollectorPacer& collector = *host::CSLuaBridge::LuaEnv().Collector();
-        std::vector<double> collecting;
+        const auto& stats = collector.GetStats();
+        std::vector<double> collecting, atomic;
+        std::uint64_t cycles = stats.cycles;
         auto step = [&] {
             engine->Step(1.0 / 60);
-            collecting.push_back(collector.GetStats().lastFrameSeconds * 1e3);
+            collecting.push_back(stats.lastFrameSeconds * 1e3);
+            if (stats.cycles != cycles) atomic.push_back(stats.lastAtomicSeconds * 1e3);
+            cycles = stats.cycles;
         };
+        PlainLoop plainLoop(work, count);
         TimeFrames(warmup, step);
+        TimeFrames(warmup, std::ref(plainLoop));
         collecting.clear();
-        ours = Describe(TimeFrames(frames, step));
+        atomic.clear();
+        const auto [oursMs, plainMs] = bench::TimeFramesInTurn(frames, step, std::ref(plainLoop));
+        ours = Describe(oursMs);
+        plain = Describe(plainMs);
         const Distribution collection = Describe(collecting);
+        const Distribution atomicSteps = Describe(atomic);
         state.counters["gc_mean_ms"] = collection.mean;
         state.counters["gc_max_ms"] = collection.max;
+        state.counters["atomic_median_ms"] = atomicSteps.median;
+        state.counters["atomic_max_ms"] = atomicSteps.max;
+        state.counters["cycles"] = static_cast<double>(atomic.size());
         state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
         engine.reset();
         host::CSLuaBridge::Dispose();
-        plain = Describe(PlainLoopFrames(count, warmup, frames));
     }
     state.counters["median_ms"] = ours.median;
     state.counters["p99_ms"] = ours.p99;
@@ -102,15 +137,23 @@ void MeasureFrames(benchmark::State& state, const std::string& collectorSetup)
 
 void FrameStability(benchmark::State& state)
 {
-    MeasureFrames(state, "");
+    MeasureFrames(state, kChurn, "");
 }
 BENCHMARK(FrameStability)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Components whose Update leaves nothing behind: at the end of a cycle, everything made since its
+// marking began is garbage at once.
+void FrameStabilityGarbageOnly(benchmark::State& state)
+{
+    MeasureFrames(state, kGarbageOnly, "");
+}
+BENCHMARK(FrameStabilityGarbageOnly)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // For comparison: scripts that pick Lua's generational mode, which then paces itself (minor
 // collections whenever the heap has grown by a fifth).
 void FrameStabilityGenerational(benchmark::State& state)
 {
-    MeasureFrames(state, "collectgarbage('generational')");
+    MeasureFrames(state, kChurn, "collectgarbage('generational')");
 }
 BENCHMARK(FrameStabilityGenerational)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -18,11 +18,21 @@ constexpr int kLuaStepSizeLog2 = 13;
 constexpr double kWindowShare = 2.0;
 constexpr double kMinWindowBytes = 1024.0 * 1024.0;
 constexpr double kAllowanceMargin = 1.25;
-constexpr double kAverageWeight = 1.0 / 32;
+constexpr double kAverageWeight = 1.0 / 32; // of the bytes frames allocate lately
 constexpr double kSpareShare = 0.5;
 // The automatic collector waits for this many frames' worth of allocation, at least the minimum.
 constexpr double kCreditFrames = 4;
 constexpr double kMinCreditBytes = 1024.0 * 1024.0;
+// A marking step this many times longer than the cycle's steps before it on average, with at
+// least the minimum of steps before it, is the cycle's atomic step.
+constexpr double kAtomicFactor = 20;
+constexpr std::uint64_t kMinStepsBeforeAtomic = 8;
+// Frames stop working ahead this many steps (a share of the cycle's, at least the minimum) before
+// the point of the cycle where the last cycle's atomic step came, until as many steps after it.
+constexpr double kApproachShare = 1.0 / 32;
+constexpr double kMinApproachSteps = 8;
+// The registry's entry for the table that holds the newest anchor object.
+const char kAnchorKey = 0;
 
 enum class Option { Collect, Step, Stop, Restart, ModeOrParameters, Other };
 
@@ -55,6 +65,8 @@ CollectorPacer::CollectorPacer(lua_State* L, Clock clock) : m_state(L), m_clock(
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, CollectGarbage, 2);
     lua_setglobal(L, "collectgarbage");
+    lua_createtable(L, 1, 0);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kAnchorKey);
     m_cycleBase = HeapBytes();
 }
 
@@ -112,16 +124,22 @@ void CollectorPacer::AfterFullCollection()
 {
     m_stepsThisCycle = 0;
     m_cycleSeconds = 0;
+    m_longestMarking = 0;
+    m_longestMarkingStep = 0;
+    m_dueThisCycle = 0;
+    m_framesThisCycle = 0;
     m_stats.owedSteps = 0;
     m_allocatedBefore = m_allocated;
     m_sweeping = false;
     m_cycleBase = HeapBytes();
 }
 
-bool CollectorPacer::Step()
+CollectorPacer::StepResult CollectorPacer::Step(double* now)
 {
     const std::size_t before = HeapBytes();
-    const bool ended = lua_gc(m_state, LUA_GCSTEP, 0) != 0;
+    const bool marking = !m_sweeping;
+    StepResult result;
+    result.ended = lua_gc(m_state, LUA_GCSTEP, 0) != 0;
     ++m_stats.steps;
     ++m_stepsThisCycle;
     // Only the sweep frees memory; from its start, what is allocated survives the cycle.
@@ -129,16 +147,41 @@ bool CollectorPacer::Step()
         m_sweeping = true;
         m_allocatedAtSweep = m_allocated;
     }
-    if (ended) EndCycle();
-    return ended;
+    if (now != nullptr) {
+        const double began = *now;
+        *now = m_clock();
+        const double took = *now - began;
+        if (marking) {
+            const std::uint64_t stepsBefore = m_stepsThisCycle - 1;
+            result.atomic = stepsBefore >= kMinStepsBeforeAtomic &&
+                            took > kAtomicFactor * m_cycleSeconds / static_cast<double>(stepsBefore);
+            if (result.atomic && took > m_longestMarking) {
+                m_longestMarking = took;
+                m_longestMarkingStep = m_stepsThisCycle;
+            }
+        }
+        m_cycleSeconds += took;
+    }
+    if (result.ended) EndCycle();
+    return result;
 }
 
 void CollectorPacer::EndCycle()
 {
     m_lastCycleSteps = m_stepsThisCycle;
-    m_lastCycleSeconds = m_cycleSeconds;
+    // A frame's share of the cycle's stepping time, at the rate the cycle's frames owed steps;
+    // the atomic step, which cannot be shared, is left to its own frame.
+    const double duePerFrame =
+        m_framesThisCycle > 0 ? m_dueThisCycle / static_cast<double>(m_framesThisCycle) : 0;
+    m_frameShare = duePerFrame * (m_cycleSeconds - m_longestMarking) / static_cast<double>(m_stepsThisCycle);
+    m_dueThisCycle = 0;
+    m_framesThisCycle = 0;
+    m_stats.lastAtomicStep = m_longestMarkingStep;
+    m_stats.lastAtomicSeconds = m_longestMarking;
     m_stepsThisCycle = 0;
     m_cycleSeconds = 0;
+    m_longestMarking = 0;
+    m_longestMarkingStep = 0;
     // What lives: the heap less what was made during the sweep, garbage or not. Counting that
     // in would feed back: a longer cycle leaves more behind, which would lengthen the next.
     const std::size_t heap = HeapBytes();
@@ -155,10 +198,23 @@ double CollectorPacer::CycleSteps() const
     return static_cast<double>(m_lastCycleSteps);
 }
 
-double CollectorPacer::SecondsPerStep() const
+bool CollectorPacer::NearAtomicStep() const
 {
-    if (m_lastCycleSteps == 0) return 0;
-    return m_lastCycleSeconds / static_cast<double>(m_lastCycleSteps);
+    const auto expected = static_cast<double>(m_stats.lastAtomicStep);
+    if (m_sweeping || m_longestMarkingStep != 0 || expected == 0) return false;
+    const double margin = std::max(kMinApproachSteps, kApproachShare * CycleSteps());
+    const auto next = static_cast<double>(m_stepsThisCycle + 1);
+    return next >= expected - margin && next <= expected + margin;
+}
+
+void CollectorPacer::AnchorNewestObject()
+{
+    // The newest object of all lives, so the atomic step's freeing of the dead run at the head of
+    // Lua's list of objects stops at once (see the header).
+    lua_rawgetp(m_state, LUA_REGISTRYINDEX, &kAnchorKey);
+    lua_newuserdatauv(m_state, 0, 0);
+    lua_rawseti(m_state, -2, 1);
+    lua_pop(m_state, 1);
 }
 
 void CollectorPacer::RunFrame(double budgetSeconds, double spareSeconds)
@@ -168,40 +224,51 @@ void CollectorPacer::RunFrame(double budgetSeconds, double spareSeconds)
     m_stats.lastFrameSteps = 0;
     m_stats.lastFrameSeconds = 0;
     if (m_control != Control::Paced || lua_gc(m_state, LUA_GCISRUNNING) == 0) return;
+    AnchorNewestObject();
     const auto bytes = static_cast<double>(allocated);
     m_recentAllocated = std::max(bytes, m_recentAllocated + (bytes - m_recentAllocated) * kAverageWeight);
     const double window = std::max(kMinWindowBytes, kWindowShare * static_cast<double>(m_cycleBase));
     const double due = bytes * CycleSteps() / window;
-    m_averageDue += (due - m_averageDue) * kAverageWeight;
+    if (due > 0) {
+        m_dueThisCycle += std::min(due, CycleSteps()); // a burst (a scene's load) is paid as behind
+        ++m_framesThisCycle;
+    }
     double& owed = m_stats.owedSteps;
     owed += due;
 
     // What the frame's steps take on average, spent even when they were paid ahead: marking
     // does many steps in little time and the sweep few in much, so frames in the marking phase
     // work ahead for the sweep.
-    const double typical = due > 0 ? m_averageDue * SecondsPerStep() : 0;
+    const double typical = due > 0 ? m_frameShare : 0;
     const double start = m_clock();
     const bool behind = owed > CycleSteps();
     const double evenUntil = start + typical;
     const double deadline = start + std::max(budgetSeconds, kAllowanceMargin * typical);
     const double aheadUntil = start + std::max(0.0, spareSeconds) * kSpareShare;
     const double mostAhead = -CycleSteps();
+    // Near where the last cycle's atomic step came, frames do not work ahead: the frame that meets
+    // it has spent little before it, and ends its steps there.
+    const double nearUntil = start + (due > 0 || owed > 0 ? budgetSeconds : 0);
     double now = start;
+    auto keepStepping = [&] {
+        if (owed > 0 && behind) return true;
+        if (owed <= mostAhead) return false;
+        if (now < aheadUntil) return true;
+        if (NearAtomicStep()) return now < nearUntil;
+        return now < (owed > 0 ? deadline : evenUntil);
+    };
     int steps = 0;
-    while (owed > 0 ? behind || now < deadline || now < aheadUntil
-                    : owed > mostAhead && (now < evenUntil || now < aheadUntil)) {
-        const double before = now;
-        const bool ended = Step();
+    while (keepStepping()) {
+        const StepResult step = Step(&now);
         ++steps;
         owed -= 1;
-        now = m_clock();
-        m_cycleSeconds += now - before;
-        if (ended) {
+        if (step.ended) {
             // The cycle freed what was garbage when it began: owing more would start
             // another one for the garbage of this frame alone.
             owed = std::min(owed, 0.0);
             break;
         }
+        if (step.atomic && !behind) break;
     }
 
     m_stats.lastFrameSteps = steps;

@@ -10,19 +10,29 @@
 //
 // - A frame owes steps for the bytes it allocated: the last cycle's step count per window.
 // - Steps run until the owed ones are paid or the frame's allowance is spent: the budget, or if
-//   more, a quarter above what a frame's steps took on average in the last cycle, so that a
-//   garbage rate the budget cannot meet raises the allowance instead of letting memory grow.
-//   Unpaid steps carry to the next frame; a pacer a whole cycle behind pays without a limit.
-// - Every frame that allocated spends that average even when its steps are paid: marking does
-//   many steps in little time and the sweep few in much, so marking frames work ahead for the
-//   sweep's, at most a cycle ahead.
+//   more, a quarter above a frame's share of the last cycle's stepping time, so that a garbage
+//   rate the budget cannot meet raises the allowance instead of letting memory grow. Unpaid steps
+//   carry to the next frame; a pacer a whole cycle behind pays without a limit.
+// - A frame's share is the last cycle's stepping time less its atomic step, at the rate the
+//   cycle's frames owed steps (what a single frame owes counts up to one cycle: a burst such as a
+//   scene's load is paid as being behind, and raises the share for one cycle at most).
+// - Every frame that allocated spends its share even when its steps are paid: marking does many
+//   steps in little time and the sweep few in much, so marking frames work ahead for the sweep's,
+//   at most a cycle ahead.
 // - Spare time before the next frame (a frame with little work) buys steps too, up to the end
 //   of the cycle; they count against later frames.
 // - Between frames, Lua's automatic collector is held off by a credit of a few frames'
 //   allocation: it steps in only when scripts allocate far more outside frames (a long load).
 //
-// The atomic phase is one step that cannot be cut: its frame pays for re-marking every table
-// written during the cycle and for clearing weak tables.
+// The atomic step is one step that cannot be cut: it re-marks every table written during the
+// cycle and clears weak tables. It is the cycle's one marking step far longer than the steps
+// before it, and it ends its frame's steps. Near where it came in the last cycle (a share of the
+// cycle's steps either side, until it comes), frames do not work ahead but spend only the budget,
+// so the frame that meets it has spent little before it; the sweep's frames catch up on what is
+// owed. Lua ends the atomic step by freeing, in one go, the run of dead objects at the head of
+// its list of all objects, the newest; when scripts keep nothing of what they make, that run is
+// everything made since marking began. So each frame's steps begin by making a tiny object that
+// lives (and letting the one before go), which ends the run at once: the sweep's steps free it.
 //
 // Scripts keep `collectgarbage`: "stop" pauses the pacer until "restart"; picking a mode or its
 // parameters ("incremental", "generational", "setpause", "setstepmul") hands the collector to
@@ -53,6 +63,11 @@ class CollectorPacer {
         int lastFrameSteps = 0;      // steps of the latest RunFrame
         double lastFrameSeconds = 0; // time the latest RunFrame took
         double owedSteps = 0;        // steps owed now (negative: steps done ahead)
+        // The latest whole cycle's atomic step, its longest marking step when that was far longer
+        // than the steps before it: where in the cycle it came (1 is the first step; 0: none stood
+        // out) and what it took.
+        std::uint64_t lastAtomicStep = 0;
+        double lastAtomicSeconds = 0;
     };
 
     // Sets the state's incremental step size small, counts its allocations (through its
@@ -79,11 +94,18 @@ class CollectorPacer {
   private:
     static int CollectGarbage(lua_State* L);
     static void* CountingAllocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
-    bool Step(); // one small incremental step; true when it ended a cycle
+    struct StepResult {
+        bool ended = false;  // the step ended a cycle
+        bool atomic = false; // a marking step far longer than the cycle's steps before it
+    };
+    // One small incremental step. With `now`, the time it began, the step is timed and `now`
+    // moved to its end; without, it is not (a script's step).
+    StepResult Step(double* now = nullptr);
+    bool NearAtomicStep() const;
+    void AnchorNewestObject();
     void EndCycle();
     void AfterFullCollection();
     double CycleSteps() const;
-    double SecondsPerStep() const; // the latest cycle's average
     void HoldOffAutomatic(std::uint64_t allocated, bool stepped);
 
     lua_State* m_state;
@@ -98,12 +120,15 @@ class CollectorPacer {
     bool m_sweeping = false;             // the cycle in progress has begun to free memory
     std::uint64_t m_allocatedAtSweep = 0;
     std::uint64_t m_stepsThisCycle = 0;
-    double m_cycleSeconds = 0;          // stepping time of the cycle in progress
-    std::uint64_t m_lastCycleSteps = 0; // of the latest whole cycle; 0 before the first
-    double m_lastCycleSeconds = 0;
-    double m_averageDue = 0;      // moving average of the steps a frame owes
-    bool m_holdingOff = false;    // a credit was given to the automatic collector
-    double m_recentAllocated = 0; // bytes a frame allocated lately, never below the latest frame's
+    double m_cycleSeconds = 0;              // stepping time of the cycle in progress
+    std::uint64_t m_lastCycleSteps = 0;     // of the latest whole cycle; 0 before the first
+    double m_dueThisCycle = 0;              // steps the frames of the cycle in progress owed ...
+    std::uint64_t m_framesThisCycle = 0;    // ... over this many frames that allocated
+    double m_frameShare = 0;                // what a frame spends on steps, from the latest cycle
+    double m_longestMarking = 0;            // the cycle in progress's atomic step so far ...
+    std::uint64_t m_longestMarkingStep = 0; // ... and where it came
+    bool m_holdingOff = false;              // a credit was given to the automatic collector
+    double m_recentAllocated = 0;           // bytes a frame allocated lately, never below the latest frame's
 };
 
 } // namespace tilehost::lua

@@ -1,24 +1,31 @@
 // The collector's pacing to frames: on a virtual clock where every step costs the same, the steps
 // of a frame stop at its allowance, spare time buys more, memory stays bounded under steady
-// garbage; and scripts that stop the collector or pick its mode are obeyed.
+// garbage; a long step standing for the atomic step ends its frame, which has spent little before
+// it; garbage made during marking goes a sweep step at a time; and scripts that stop the collector
+// or pick its mode are obeyed.
 #include "lua/CollectorPacer.h"
 #include "lua/LuaFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace tilehost::lua {
 namespace {
 
 // A bare state with a paced collector whose clock moves `stepCost` seconds at each reading: the
-// pacer reads it once as a frame's stepping begins and once after each step.
+// pacer reads it once as a frame's stepping begins and once after each step. With `longStep`, the
+// step at that place of every cycle (1 is the first) takes `longStepCost` instead: a stand-in for
+// the atomic step. Each reading also notes how much the step before it freed.
 class PacedState : public ::testing::Test {
   protected:
     explicit PacedState(double stepCost = 0.001)
         : L(luaL_newstate()), pacer(std::make_unique<CollectorPacer>(L, [this, stepCost] {
               const double now = clock;
-              clock += stepCost;
+              clock += NextStepIsLong() ? longStepCost : stepCost;
+              NoteFreed();
               return now;
           }))
     {
@@ -37,10 +44,34 @@ class PacedState : public ::testing::Test {
     void Frame(int tables, double budget, double spare = 0)
     {
         Run("garbage(" + std::to_string(tables) + ")");
+        frameBegins = true;
         pacer->RunFrame(budget, spare);
     }
 
+    bool NextStepIsLong()
+    {
+        const auto& stats = pacer->GetStats();
+        if (stats.cycles != seenCycles) {
+            seenCycles = stats.cycles;
+            cycleBegan = stats.steps;
+        }
+        return longStep != 0 && stats.steps - cycleBegan + 1 == longStep;
+    }
+    void NoteFreed()
+    {
+        const std::size_t heap = pacer->HeapBytes();
+        if (!frameBegins && heap < heapBefore)
+            mostFreedInAStep = std::max(mostFreedInAStep, heapBefore - heap);
+        heapBefore = heap;
+        frameBegins = false;
+    }
+
     double clock = 0;
+    std::uint64_t longStep = 0;
+    double longStepCost = 0;
+    std::uint64_t seenCycles = 0, cycleBegan = 0;
+    bool frameBegins = false;
+    std::size_t heapBefore = 0, mostFreedInAStep = 0;
     lua_State* L;
     std::unique_ptr<CollectorPacer> pacer;
 };
@@ -84,6 +115,51 @@ TEST_F(PacedState, MemoryStaysBoundedUnderSteadyGarbageEvenWhenTheBudgetIsTooSma
     // and the work was spread: no frame paid for as much as half a cycle
     const auto stepsPerCycle = (stats.steps - half.steps) / (stats.cycles - half.cycles);
     EXPECT_LT(static_cast<std::uint64_t>(mostSteps), stepsPerCycle / 2);
+}
+
+TEST_F(PacedState, TheAtomicStepEndsItsFrameAndTheFramesBeforeItDoNotWorkAhead)
+{
+    // The twelfth step of each cycle, a marking step, takes 40 ms. Frames spend more than the
+    // budget on steps, so a frame that met it while working ahead would have spent that first.
+    longStep = 12;
+    longStepCost = 0.040;
+    const double budget = 0.002;
+    const std::size_t live = pacer->HeapBytes();
+    const auto& stats = pacer->GetStats();
+    std::size_t peak = 0;
+    int atomicFrames = 0;
+    double mostSpentElsewhere = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        Frame(4000, budget);
+        peak = std::max(peak, pacer->HeapBytes());
+        if (stats.lastFrameSeconds < longStepCost) {
+            mostSpentElsewhere = std::max(mostSpentElsewhere, stats.lastFrameSeconds);
+            continue;
+        }
+        if (stats.cycles < 2) continue; // the first cycles learn where it comes
+        ++atomicFrames;
+        // no more than the budget before it, nothing after it
+        EXPECT_LE(stats.lastFrameSeconds, longStepCost + budget + 1e-9) << "frame " << frame;
+    }
+    EXPECT_EQ(stats.lastAtomicStep, 12u);
+    EXPECT_NEAR(stats.lastAtomicSeconds, longStepCost, 1e-9);
+    EXPECT_GT(atomicFrames, 5);
+    EXPECT_GT(mostSpentElsewhere, 2 * budget); // other frames did work ahead
+    EXPECT_LT(peak, 4 * live);                 // and the frames after it caught up
+}
+
+TEST_F(PacedState, GarbageMadeDuringMarkingIsFreedByTheSweepsStepsNotAllAtOnce)
+{
+    // Nothing the frames make lives; the newest objects of all are garbage when the atomic step
+    // starts the sweep.
+    std::size_t frameGarbage = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        const std::size_t before = pacer->HeapBytes();
+        Frame(4000, 0.001);
+        frameGarbage = std::max(frameGarbage, pacer->HeapBytes() - std::min(pacer->HeapBytes(), before));
+    }
+    ASSERT_GT(pacer->GetStats().cycles, 3u);
+    EXPECT_LT(mostFreedInAStep, frameGarbage);
 }
 
 class PacedEnvironment : public LuaFixture {
