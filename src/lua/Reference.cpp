@@ -40,11 +40,17 @@ ScriptRef::Slot::~Slot()
     core->Release(ref);
 }
 
-lua_State* ScriptRef::Push(const char* what) const
+lua_State* ScriptRef::CallState(const char* what) const
 {
     if (!m_slot) throw StaleError(std::string(what) + " was released");
     lua_State* L = m_slot->core->CallState();
     if (L == nullptr) throw StaleError(std::string(what) + " belongs to a disposed script environment");
+    return L;
+}
+
+lua_State* ScriptRef::Push(const char* what) const
+{
+    lua_State* L = CallState(what);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_slot->ref);
     return L;
 }

@@ -31,6 +31,8 @@ class ScriptRef {
     // Pushes the value onto the environment's main stack and returns that state; throws
     // StaleError when released or disposed. `what` names the handle in that error.
     lua_State* Push(const char* what = "script value") const;
+    // The state Push would push onto, without pushing; throws as Push does.
+    lua_State* CallState(const char* what = "script value") const;
     // Pushes onto L (a thread of the same environment).
     void PushOnto(lua_State* L) const
     {

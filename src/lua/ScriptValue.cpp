@@ -58,14 +58,19 @@ void ScriptTable::GetFunctions(std::span<const char* const> names, std::span<Scr
 {
     const int count = static_cast<int>(out.size());
     if (names.size() < out.size()) throw Error("GetFunctions: fewer names than places");
-    lua_State* L = Push("script table");
-    StackRestore restore(L, lua_gettop(L) - 1);
+    lua_State* L = CallState("script table");
+    StackRestore restore(L);
     if (!lua_checkstack(L, count + 8)) throw Error("GetFunctions: Lua stack exhausted");
+    // Pushed in calling order, so nothing is moved; at the main state's base the kept handler serves.
+    EnvCore& core = CoreOf(L);
+    const bool pushHandler = !core.AtBase();
+    if (pushHandler) PushTraceback(L);
+    const int handler = pushHandler ? lua_gettop(L) : kKeptHandler;
     lua_pushcfunction(L, GetFields);
-    lua_insert(L, -2);
+    PushOnto(L);
     lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(names.data())));
     lua_pushinteger(L, count);
-    ProtectedCall(L, 3, count);
+    ProtectedCallAt(L, handler, pushHandler, 3, count);
     const int first = lua_gettop(L) - count + 1;
     for (int i = 0; i < count; ++i)
         out[i] = lua_isfunction(L, first + i) ? ScriptFunction(L, first + i, ScriptRef::kShared)

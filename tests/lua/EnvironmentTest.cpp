@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -131,6 +132,19 @@ TEST_F(LuaFixture, FunctionsReadTogetherShareOneReferenceWhileHeld)
             throw;
         },
         ScriptError);
+
+    // Read from host code a script called: the same answers and errors, and the script's stack
+    // as it was.
+    env.SetGlobal("read", std::function<std::string(ScriptTable)>([&](ScriptTable t) {
+                      try {
+                          t.GetFunctions(names, fa);
+                          return std::string(fa[1].IsValid() && !fa[0].IsValid() ? "found" : "wrong");
+                      } catch (const ScriptError& e) {
+                          return e.Message();
+                      }
+                  }));
+    EXPECT_EQ(Eval<std::string>("select('#', read(a)) .. ' ' .. read(a)"), "1 found");
+    EXPECT_THAT(Eval<std::string>("read(broken)"), HasSubstr("no fields here"));
 }
 
 TEST_F(LuaFixture, CallablesRefuseCallsFromOtherThreads)
