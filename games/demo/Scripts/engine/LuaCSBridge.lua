@@ -3,6 +3,7 @@
 -- ("game.Lobby" is Scripts/game/Lobby.lua) and is declared with class(name [, base [, component]]).
 
 local classes = {}
+local setmetatable = setmetatable
 
 --- Declares a class. `component` names the host component class its instances need
 --- (inherited from the base; "LuaComponent" by default).
@@ -39,8 +40,9 @@ end
 function CSCallLua_NewLuaComponent(name, component)
     local cls = classes[name] or classNamed(name)
     local self = setmetatable({ component = component, gameObject = component.gameObject }, cls)
-    if self.ctor then
-        self:ctor()
+    local ctor = cls.ctor -- the class's or a base's: the instance holds only the two fields above
+    if ctor then
+        ctor(self)
     end
     return self
 end
