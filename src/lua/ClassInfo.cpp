@@ -205,12 +205,11 @@ void NewEngineBox(lua_State* L, const ClassInfo& cls, const std::shared_ptr<engi
                   std::shared_ptr<void> owner)
 {
     if (cls.fromEngineObject == nullptr) throw Error(cls.name + " is not registered as an engine class");
+    PushIdentityTable(L); // first, so that nothing moves: (cache, box) → (box)
     if (owner)
         NewBox(L, BoxKind::SharedEngine, SharedEngineBox{{{0, &cls}, slot}, std::move(owner)});
     else
         NewBox(L, BoxKind::Engine, EngineBox{{0, &cls}, slot});
-    PushIdentityTable(L);
-    lua_insert(L, -2);
     CoreOf(L).identities.Remember(L, -2, slot);
     lua_replace(L, -2);
 }
