@@ -6,20 +6,24 @@ namespace tilehost::engine {
 
 ComponentRegistry::ComponentRegistry()
 {
-    Register<Transform>("Transform")
-        .Field("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
-        .Field("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
-        .FileOnlyField("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
-        .Field("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation);
-    Register<RectTransform>("RectTransform")
-        .Field("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
-        .Field("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
-        .Field("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
-        .Field("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
-        .Field("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
-        .Field("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
-        .FileOnlyField("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
-        .Field("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation);
+    m_transform =
+        &Register<Transform>("Transform")
+             .Field("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
+             .Field("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
+             .FileOnlyField("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
+             .Field("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
+             .Class();
+    m_rectTransform =
+        &Register<RectTransform>("RectTransform")
+             .Field("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+             .Field("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+             .Field("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+             .Field("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+             .Field("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+             .Field("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
+             .FileOnlyField("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
+             .Field("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
+             .Class();
 }
 
 ComponentClass& ComponentRegistry::Add(std::string fullName, std::type_index type,

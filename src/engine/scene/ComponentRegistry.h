@@ -125,6 +125,9 @@ class ComponentRegistry {
     const ComponentClass* Find(const std::type_info& type) const;
     const ComponentClass& Require(std::string_view name) const; // Resolve or a tilehost::Error
     const std::vector<std::unique_ptr<ComponentClass>>& All() const { return m_classes; }
+    // The two classes every registry has, known without a lookup (every add checks for them).
+    const ComponentClass& TransformClass() const { return *m_transform; }
+    const ComponentClass& RectTransformClass() const { return *m_rectTransform; }
 
   private:
     // Heterogeneous lookup, so that asking with a string_view makes no string.
@@ -140,6 +143,8 @@ class ComponentRegistry {
                         std::function<std::unique_ptr<Component>()> create);
 
     std::vector<std::unique_ptr<ComponentClass>> m_classes; // registration order
+    const ComponentClass* m_transform = nullptr;
+    const ComponentClass* m_rectTransform = nullptr;
     mutable std::unordered_map<const std::type_info*, const ComponentClass*> m_byTypeInfo; // Find's answers
     mutable std::unordered_map<std::string, const ComponentClass*, NameHash, std::equal_to<>>
         m_byName; // Resolve's

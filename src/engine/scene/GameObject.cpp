@@ -79,11 +79,13 @@ Component* GameObject::AddOfType(std::type_index type, const ComponentClass* cls
                                  const std::function<std::unique_ptr<Component>()>& make)
 {
     if (IsDestroyed()) throw Error("cannot add a component to a destroyed object");
-    if (type == typeid(Transform)) {
+    // A registered class tells without comparing type names.
+    const ComponentRegistry& registry = m_world->Registry();
+    if (cls != nullptr ? cls == &registry.TransformClass() : type == typeid(Transform)) {
         LogWarning("'" + Name() + "' already has a transform");
         return nullptr;
     }
-    if (type == typeid(RectTransform)) {
+    if (cls != nullptr ? cls == &registry.RectTransformClass() : type == typeid(RectTransform)) {
         if (!dynamic_cast<RectTransform*>(m_transform))
             ReplaceTransform(std::make_unique<RectTransform>(), cls);
         return m_transform;
