@@ -39,8 +39,8 @@ void LuaComponent::Awake()
     m_luaStart = std::move(found[1]);
     m_luaUpdate = ScriptMethod<void()>(std::move(found[2]), m_luaScriptObj, kCallbacks[2]);
     m_luaOnDestroy = std::move(found[3]);
-    m_luaOnEnable = std::move(found[4]);
-    m_luaOnDisable = std::move(found[5]);
+    m_luaOnEnable = ScriptMethod<void()>(std::move(found[4]), m_luaScriptObj, kCallbacks[4]);
+    m_luaOnDisable = ScriptMethod<void()>(std::move(found[5]), m_luaScriptObj, kCallbacks[5]);
     m_luaOnApplicationPause = std::move(found[6]);
     OnAwake();
     Call<void()>(found[0], kCallbacks[0]);
@@ -55,7 +55,7 @@ void LuaComponent::Call(const lua::ScriptFunction& callback, const char* name, c
 
 void LuaComponent::OnEnable()
 {
-    Call<void()>(m_luaOnEnable, "OnEnable");
+    if (m_luaOnEnable) m_luaOnEnable();
 }
 
 void LuaComponent::Start()
@@ -71,7 +71,7 @@ void LuaComponent::Update()
 
 void LuaComponent::OnDisable()
 {
-    Call<void()>(m_luaOnDisable, "OnDisable");
+    if (m_luaOnDisable) m_luaOnDisable();
 }
 
 void LuaComponent::OnApplicationPause(bool paused)
@@ -94,8 +94,8 @@ void LuaComponent::Dispose()
     m_luaStart.Release();
     m_luaUpdate = {};
     m_luaOnDestroy.Release();
-    m_luaOnEnable.Release();
-    m_luaOnDisable.Release();
+    m_luaOnEnable = {};
+    m_luaOnDisable = {};
     m_luaOnApplicationPause.Release();
     m_luaScriptObj.Release();
 }

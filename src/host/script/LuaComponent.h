@@ -56,14 +56,15 @@ class LuaComponent : public engine::Behaviour, public LuaComponentAccessors<LuaC
   private:
     lua::ScriptTable m_luaScriptObj;
     engine::Handle<engine::Object> m_csCompObj;
-    // The callbacks called at most a few times in a component's life are kept as their bare
-    // functions (a fifth of a callable's size) and paired with the table when called.
+    // Called whenever the component or its object is switched on or off: ready to call.
+    LuaCallbackDelegate m_luaOnEnable;
+    LuaCallbackDelegate m_luaOnDisable;
+    // Called once in a component's life, or on the rare pause: kept as their bare functions (a
+    // third of a callable's size) and paired with the table when called.
     template <class Sig>
     void Call(const lua::ScriptFunction& callback, const char* name, const auto&... args);
     lua::ScriptFunction m_luaStart;
     lua::ScriptFunction m_luaOnDestroy;
-    lua::ScriptFunction m_luaOnEnable;
-    lua::ScriptFunction m_luaOnDisable;
     lua::ScriptFunction m_luaOnApplicationPause; // called as LuaCallbackBoolDelegate
 };
 
