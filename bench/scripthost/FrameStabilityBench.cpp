@@ -95,6 +95,7 @@ void MeasureFrames(benchmark::State& state, const Workload& work, const std::str
         const auto& stats = collector.GetStats();
         std::vector<double> collecting, atomic;
         std::uint64_t cycles = stats.cycles;
+        std::uint64_t behind = 0;
         auto step = [&] {
             engine->Step(1.0 / 60);
             collecting.push_back(stats.lastFrameSeconds * 1e3);
@@ -106,6 +107,7 @@ void MeasureFrames(benchmark::State& state, const Workload& work, const std::str
         TimeFrames(warmup, std::ref(plainLoop));
         collecting.clear();
         atomic.clear();
+        behind = stats.behindFrames;
         const auto [oursMs, plainMs] = bench::TimeFramesInTurn(frames, step, std::ref(plainLoop));
         ours = Describe(oursMs);
         plain = Describe(plainMs);
@@ -116,6 +118,7 @@ void MeasureFrames(benchmark::State& state, const Workload& work, const std::str
         state.counters["atomic_median_ms"] = atomicSteps.median;
         state.counters["atomic_max_ms"] = atomicSteps.max;
         state.counters["cycles"] = static_cast<double>(atomic.size());
+        state.counters["behind_frames"] = static_cast<double>(stats.behindFrames - behind);
         state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
         engine.reset();
         host::CSLuaBridge::Dispose();

@@ -243,12 +243,16 @@ void CollectorPacer::RunFrame(double budgetSeconds, double spareSeconds)
     const double start = m_clock();
     const bool behind = owed > CycleSteps();
     const double evenUntil = start + typical;
-    const double deadline = start + std::max(budgetSeconds, kAllowanceMargin * typical);
+    // What is owed raises the allowance smoothly, up to a whole cycle behind.
+    const double owedShare = std::max(0.0, owed) / CycleSteps();
+    const double deadline = start + std::max(budgetSeconds, (kAllowanceMargin + owedShare) * typical);
     const double aheadUntil = start + std::max(0.0, spareSeconds) * kSpareShare;
     const double mostAhead = -CycleSteps();
-    // Near where the last cycle's atomic step came, frames do not work ahead: the frame that meets
-    // it has spent little before it, and ends its steps there.
-    const double nearUntil = start + (due > 0 || owed > 0 ? budgetSeconds : 0);
+    // Near where the last cycle's atomic step came, frames work ahead only so far that the frame
+    // that meets it spends no more than its share with it (only the budget when the atomic step
+    // alone takes longer), and it ends its steps there.
+    const double nearUntil =
+        start + (due > 0 || owed > 0 ? std::max(budgetSeconds, typical - m_stats.lastAtomicSeconds) : 0);
     double now = start;
     auto keepStepping = [&] {
         if (owed > 0 && behind) return true;
@@ -271,6 +275,7 @@ void CollectorPacer::RunFrame(double budgetSeconds, double spareSeconds)
         if (step.atomic && !behind) break;
     }
 
+    if (behind) ++m_stats.behindFrames;
     m_stats.lastFrameSteps = steps;
     m_stats.lastFrameSeconds = now - start;
     m_allocatedBefore = m_allocated; // finalisers run by the steps may allocate

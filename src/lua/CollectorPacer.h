@@ -58,11 +58,12 @@ class CollectorPacer {
     };
 
     struct Stats {
-        std::uint64_t steps = 0;     // steps run by the pacer, all frames
-        std::uint64_t cycles = 0;    // cycles the pacer's steps completed
-        int lastFrameSteps = 0;      // steps of the latest RunFrame
-        double lastFrameSeconds = 0; // time the latest RunFrame took
-        double owedSteps = 0;        // steps owed now (negative: steps done ahead)
+        std::uint64_t steps = 0;        // steps run by the pacer, all frames
+        std::uint64_t cycles = 0;       // cycles the pacer's steps completed
+        int lastFrameSteps = 0;         // steps of the latest RunFrame
+        double lastFrameSeconds = 0;    // time the latest RunFrame took
+        double owedSteps = 0;           // steps owed now (negative: steps done ahead)
+        std::uint64_t behindFrames = 0; // frames that began a whole cycle behind, and paid it
         // The latest whole cycle's atomic step, its longest marking step when that was far longer
         // than the steps before it: where in the cycle it came (1 is the first step; 0: none stood
         // out) and what it took.
