@@ -27,8 +27,8 @@ constexpr double kMinCreditBytes = 1024.0 * 1024.0;
 // least the minimum of steps before it, is the cycle's atomic step.
 constexpr double kAtomicFactor = 20;
 constexpr std::uint64_t kMinStepsBeforeAtomic = 8;
-// Frames stop working ahead this many steps (a share of the cycle's, at least the minimum) before
-// the point of the cycle where the last cycle's atomic step came, until as many steps after it.
+// A step is near the atomic step within this many steps (a share of the cycle's, at least the
+// minimum) either side of the point of the cycle where the last cycle's atomic step came.
 constexpr double kApproachShare = 1.0 / 32;
 constexpr double kMinApproachSteps = 8;
 // The registry's entry for the table that holds the newest anchor object.

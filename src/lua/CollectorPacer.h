@@ -10,9 +10,10 @@
 //
 // - A frame owes steps for the bytes it allocated: the last cycle's step count per window.
 // - Steps run until the owed ones are paid or the frame's allowance is spent: the budget, or if
-//   more, a quarter above a frame's share of the last cycle's stepping time, so that a garbage
-//   rate the budget cannot meet raises the allowance instead of letting memory grow. Unpaid steps
-//   carry to the next frame; a pacer a whole cycle behind pays without a limit.
+//   more, a frame's share of the last cycle's stepping time, a quarter above it and more by the
+//   part of a cycle owed, so that a garbage rate the budget cannot meet raises the allowance
+//   smoothly instead of letting memory grow. Unpaid steps carry to the next frame; a pacer a
+//   whole cycle behind pays without a limit.
 // - A frame's share is the last cycle's stepping time less its atomic step, at the rate the
 //   cycle's frames owed steps (what a single frame owes counts up to one cycle: a burst such as a
 //   scene's load is paid as being behind, and raises the share for one cycle at most).
@@ -27,12 +28,13 @@
 // The atomic step is one step that cannot be cut: it re-marks every table written during the
 // cycle and clears weak tables. It is the cycle's one marking step far longer than the steps
 // before it, and it ends its frame's steps. Near where it came in the last cycle (a share of the
-// cycle's steps either side, until it comes), frames do not work ahead but spend only the budget,
-// so the frame that meets it has spent little before it; the sweep's frames catch up on what is
-// owed. Lua ends the atomic step by freeing, in one go, the run of dead objects at the head of
-// its list of all objects, the newest; when scripts keep nothing of what they make, that run is
-// everything made since marking began. So each frame's steps begin by making a tiny object that
-// lives (and letting the one before go), which ends the run at once: the sweep's steps free it.
+// cycle's steps either side, until it comes), frames work ahead only as far as leaves room for it
+// within their share, and spend only the budget when it alone takes longer: the frame that meets
+// it has spent little before it, and the sweep's frames catch up on what is owed. Lua ends the atomic step by
+// freeing, in one go, the run of dead objects at the head of its list of all objects, the newest; when
+// scripts keep nothing of what they make, that run is everything made since marking began. So each frame's
+// steps begin by making a tiny object that lives (and letting the one before go), which ends the run at once:
+// the sweep's steps free it.
 //
 // Scripts keep `collectgarbage`: "stop" pauses the pacer until "restart"; picking a mode or its
 // parameters ("incremental", "generational", "setpause", "setstepmul") hands the collector to
