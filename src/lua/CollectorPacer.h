@@ -11,7 +11,7 @@
 // - A frame owes steps for the bytes it allocated: the last cycle's step count per window.
 // - Steps run until the owed ones are paid or the frame's allowance is spent: the budget, or if
 //   more, a frame's share of the last cycle's stepping time, a quarter above it and more by the
-//   part of a cycle owed, so that a garbage rate the budget cannot meet raises the allowance
+//   share of a cycle owed, so that a garbage rate the budget cannot meet raises the allowance
 //   smoothly instead of letting memory grow. Unpaid steps carry to the next frame; a pacer a
 //   whole cycle behind pays without a limit.
 // - A frame's share is the last cycle's stepping time less its atomic step, at the rate the
