@@ -46,18 +46,22 @@ const Workload kGarbageOnly{"local made = 0", R"(
     local last = {n = made, tag = "t" .. made}
 )"};
 
-// The baseline: the same objects and Update in a bare state with Lua's default collector.
+// The baseline: the same objects and Update in a bare state with Lua's default collector; with
+// `ballastTables`, that many empty tables kept alive beside them (a live heap as large as another's).
 class PlainLoop {
   public:
-    PlainLoop(const Workload& work, int count) : L(luaL_newstate())
+    PlainLoop(const Workload& work, int count, int ballastTables = 0) : L(luaL_newstate())
     {
         luaL_openlibs(L);
         const std::string setup = work.prelude + " local C = {} C.__index = C function C:Update() " +
                                   work.body + " end objects = {} for i = 1, " + std::to_string(count) +
-                                  " do objects[i] = setmetatable({}, C) end "
+                                  " do objects[i] = setmetatable({}, C) end ballast = {} for i = 1, " +
+                                  std::to_string(ballastTables) +
+                                  " do ballast[i] = {} end "
                                   "function frame() for i = 1, #objects do objects[i]:Update() end end";
         if (luaL_dostring(L, setup.c_str()) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
     }
+    double HeapMb() const { return lua_gc(L, LUA_GCCOUNT) / 1024.0; }
     ~PlainLoop() { lua_close(L); }
     PlainLoop(const PlainLoop&) = delete;
     PlainLoop& operator=(const PlainLoop&) = delete;
@@ -120,6 +124,7 @@ void MeasureFrames(benchmark::State& state, const Workload& work, const std::str
         state.counters["cycles"] = static_cast<double>(atomic.size());
         state.counters["behind_frames"] = static_cast<double>(stats.behindFrames - behind);
         state.counters["heap_mb"] = lua_gc(host::CSLuaBridge::LuaEnv().State(), LUA_GCCOUNT) / 1024.0;
+        state.counters["plain_heap_mb"] = plainLoop.HeapMb();
         engine.reset();
         host::CSLuaBridge::Dispose();
     }
@@ -159,5 +164,36 @@ void FrameStabilityGenerational(benchmark::State& state)
     MeasureFrames(state, kChurn, "collectgarbage('generational')");
 }
 BENCHMARK(FrameStabilityGenerational)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a larger live heap alone costs the plain loop: the garbage-only Update over plain objects,
+// beside none and beside ten live empty tables per object (about 560 bytes, what the host's heap
+// holds beyond the plain loop's per component: its engine values, their cache entries, the
+// bootstrap and the game's modules), frames in turn. Longer
+// cycles leave more dead tables and strings between sweeps, so allocating and interning reach
+// further in memory. "ratio" = with the live heap / without.
+void PlainLoopLiveHeap(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int frames = count >= 100000 ? 300 : 1000;
+    Distribution bare, ballasted;
+    double bareHeap = 0, ballastedHeap = 0;
+    for (auto _ : state) {
+        PlainLoop bareLoop(kGarbageOnly, count), ballastedLoop(kGarbageOnly, count, count * 10);
+        TimeFrames(frames / 5, std::ref(bareLoop));
+        TimeFrames(frames / 5, std::ref(ballastedLoop));
+        const auto [bareMs, ballastedMs] = bench::TimeFramesInTurn(frames, std::ref(bareLoop), std::ref(ballastedLoop));
+        bare = Describe(bareMs);
+        ballasted = Describe(ballastedMs);
+        bareHeap = bareLoop.HeapMb();
+        ballastedHeap = ballastedLoop.HeapMb();
+    }
+    state.counters["bare_median_ms"] = bare.median;
+    state.counters["live_heap_median_ms"] = ballasted.median;
+    state.counters["bare_heap_mb"] = bareHeap;
+    state.counters["live_heap_mb"] = ballastedHeap;
+    state.counters["ratio"] = ballasted.median / bare.median;
+    state.counters["mean_ratio"] = ballasted.mean / bare.mean;
+}
+BENCHMARK(PlainLoopLiveHeap)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
