@@ -48,6 +48,15 @@ double HeapBytes(lua_State* L)
     return lua_gc(L, LUA_GCCOUNT) * 1024.0 + lua_gc(L, LUA_GCCOUNTB);
 }
 
+// Per-object times of both sides over the benchmark's iterations, and their ratio.
+void ReportSpawn(benchmark::State& state, double ours, double baseline)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
+    state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
+    state.counters["ratio"] = ours / baseline;
+}
+
 void SpawnAndFootprint(benchmark::State& state)
 {
     bench::PackagedDemo demo;
@@ -92,9 +101,7 @@ void SpawnAndFootprint(benchmark::State& state)
         host::CSLuaBridge::Dispose();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
-    state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
-    state.counters["ratio"] = ours / baseline;
+    ReportSpawn(state, ours, baseline);
     state.counters["ratio_with_component"] = ours / withComponent;
     state.counters["heap_bytes_per_component"] = ourHeap / n;
     state.counters["heap_bytes_per_plain_object"] = plainHeap / n;
@@ -126,10 +133,7 @@ void SpawnFromScript(benchmark::State& state)
         engine.reset();
         host::CSLuaBridge::Dispose();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us_per_object"] = ours * 1e6 / (n * kCount);
-    state.counters["baseline_us_per_object"] = baseline * 1e6 / (n * kCount);
-    state.counters["ratio"] = ours / baseline;
+    ReportSpawn(state, ours, baseline);
 }
 BENCHMARK(SpawnFromScript)->Unit(benchmark::kMillisecond)->Iterations(20);
 
